@@ -1,0 +1,4 @@
+// The game: the SDL backend and the program's entry point.
+int main() {
+    return 0;
+}

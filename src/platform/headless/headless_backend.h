@@ -1,0 +1,47 @@
+// A backend without window or sound: a virtual clock and timed input, for tests and tools.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace platform::headless {
+
+class HeadlessBackend : public Backend {
+  public:
+    // Virtual time passes only when the program polls or waits.
+    uint64_t now() override { return clock_; }
+    void pump(Pc& pc, PumpReason reason) override;
+    void waitUntil(Pc& pc, uint64_t deadline, bool wakeOnInput) override;
+    void waitForInput(Pc& pc) override;
+    void speaker(uint16_t hz) override;
+
+    // Runs `action` once virtual time reaches `at` (microseconds), at the program's next poll or
+    // wait. Actions at the same time run in the order they were scheduled.
+    void schedule(uint64_t at, std::function<void(Pc&)> action);
+    // Key bytes handed to the keyboard controller at `at`.
+    void scheduleBytes(uint64_t at, std::vector<uint8_t> bytes);
+    bool hasPendingEvents() const { return !events_.empty(); }
+    uint64_t lastEventTime() const;
+
+    struct ToneChange {
+        uint64_t at;
+        uint16_t hz;
+    };
+    const std::vector<ToneChange>& tones() const { return tones_; }
+
+  private:
+    // Runs every action due by the clock; true when one delivered key bytes.
+    bool runDue(Pc& pc);
+
+    uint64_t clock_ = 0;
+    uint64_t sequence_ = 0;
+    std::map<std::pair<uint64_t, uint64_t>, std::function<void(Pc&)>> events_;
+    std::vector<ToneChange> tones_;
+    bool inputArrived_ = false;
+};
+
+}  // namespace platform::headless

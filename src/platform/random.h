@@ -1,0 +1,18 @@
+// The program's single pseudo-random generator (the run time's random(n)).
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Seeds the generator; the game seeds it once from the time of day.
+void seedRandom(uint64_t seed);
+// A seed from the time of day.
+uint64_t timeOfDaySeed();
+// A uniformly distributed integer 0 <= r < n, for every n >= 1 (no modulo bias); 0 for n < 1.
+int16_t random(int32_t n);
+
+// Draws taken since seeding: a cheap fingerprint of how the generator was used.
+uint64_t randomDraws();
+
+}  // namespace platform

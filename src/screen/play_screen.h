@@ -1,0 +1,22 @@
+// The play screen: layout, the two views and the meters.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "play/round_state.h"
+
+namespace screen {
+
+inline constexpr std::array<int16_t, 3> viewCellOffset = {0, 323, 403};
+
+uint8_t panelColor();
+void fillCells(int left, int top, int right, int bottom, uint8_t ch, uint8_t background,
+               uint8_t foreground);
+void putCell(int column, int row, uint8_t ch, uint8_t attribute);
+void drawPlayScreen();
+void drawView(int16_t byteColumn, int16_t row, int16_t attributeOffset, bool withStatic);
+void updateMeter(play::RoundState& state, int player, int meter);
+void stepEnergyMeters(play::RoundState& state);
+
+}  // namespace screen

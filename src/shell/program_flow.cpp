@@ -1,0 +1,194 @@
+#include "shell/program_flow.h"
+
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/pc.h"
+#include "platform/random.h"
+#include "play/match.h"
+#include "play/tank_images.h"
+#include "screen/low_res.h"
+#include "shell/help_screens.h"
+#include "shell/program.h"
+#include "shell/title_screen.h"
+#include "world/world.h"
+#include "world/world_builder.h"
+
+namespace shell {
+
+ProgramState program;
+
+namespace {
+
+constexpr uint8_t scanF1 = 59, scanF2 = 60, scanF3 = 61, scanF10 = 68;
+constexpr uint8_t charEsc = 27;
+
+platform::Console& con() {
+    return platform::console();
+}
+
+void writeAt(int column, int line, uint8_t colour, std::string_view text) {
+    con().gotoXY(column, line);
+    con().textColor(colour);
+    con().write(text);
+}
+
+void showDiagnostics() {
+    using platform::cp437::boxVertical;
+    con().textColor(4);
+    con().writeChar(boxVertical);
+    con().write("mem=");
+    con().writeInt(static_cast<long>(platform::pc().largestFreeBlock()), 7);
+    con().writeChar(boxVertical);
+    con().newLine();
+    con().writeChar(boxVertical);
+    con().write("video=");
+    con().writeInt(program.detectedAdapter, 3);
+    con().write("  ");
+    con().writeChar(boxVertical);
+    con().newLine();
+    con().writeChar(boxVertical);
+    con().write("HIT <enter>");
+    con().writeChar(boxVertical);
+    con().newLine();
+    (void)con().readLine();
+}
+
+bool supportedAdapter(uint8_t code) {
+    return code == 1 || code == 2 || code == 3 || code == 4 || code == 8 || code == 9;
+}
+
+void playFromMenu() {
+    con().window(1, 1, 80, 24);
+    clearWindow();
+    if (world::builder.worldStage > 0) {
+        con().window(1, 1, 80, 25);
+        clearWindow();
+        writeAt(32, 25, 1 + 128, "(creating world)");
+        parkCursor();
+    }
+    while (world::builder.worldStage != world::stageReady) {
+        world::continueWorldBuild();  // keys read meanwhile are dropped
+    }
+    play::playMatch();
+    program.statusShift = -20;
+    beginNewWorld();
+    program.worldReadyShown = false;
+}
+
+void runMenuLoop() {
+    do {
+        if (program.worldReadyShown) {
+            program.lastKey = pollKey();
+            if (program.lastKey == noKey) {
+                // Nothing to build and nothing typed: wait a little instead of spinning.
+                platform::pc().idle(10);
+            }
+        } else {
+            world::continueWorldBuild();
+        }
+        if (world::builder.worldStage == world::stageReady && !program.worldReadyShown) {
+            con().window(1, 1, 80, 25);
+            writeAt(32 + program.statusShift, 25, 2, "  (world ready)  ");
+            parkCursor();
+            program.worldReadyShown = true;
+        }
+        const KeyString key = program.lastKey;
+        const uint8_t scan = key.scanCode;
+        const bool menuKey = scan == scanF1 || scan == scanF2 || scan == scanF3 ||
+                             scan == scanF10 || key.character == charEsc;
+        if (!menuKey) {
+            continue;
+        }
+        con().window(50, 25, 80, 25);  // M4: removes the footer prompt, keeps the status text
+        clearWindow();
+        if (key.character == charEsc) {  // M5
+            drawTitleScreen();
+        } else {
+            clearMenuArea();
+        }
+        switch (scan) {  // M6
+            case scanF2:
+                showInstructions();
+                break;
+            case scanF3:
+                showInformation();
+                break;
+            case scanF1:
+                playFromMenu();
+                break;
+            case scanF10:
+                program.quitRequested = true;
+                break;
+            default:
+                break;  // ESC: nothing more
+        }
+    } while (!program.quitRequested);
+}
+
+}  // namespace
+
+void clearWindow() {
+    con().textColor(0);
+    con().clearScreen();
+}
+
+void parkCursor() {
+    platform::pc().video().setCursor(51, 0);
+}
+
+void beginNewWorld() {
+    drawTitleScreen();
+    con().window(1, 1, 80, 25);
+    writeAt(32 + program.statusShift, 25, 1, "(creating world)");
+    parkCursor();
+    program.worldReadyShown = false;
+    world::builder.worldStage = world::stageNotStarted;
+}
+
+void clearMenuArea() {
+    if (program.statusShift != 0) {
+        con().window(1, 1, 80, 25);
+        con().gotoXY(40, 25);
+        con().write(" ");
+    }
+    con().window(1, 1, 80, 24);
+    clearWindow();
+}
+
+void abortProgram(AbortReason code) {
+    program.abortReason = code;
+    throw ProgramEnd{code};
+}
+
+void runProgram(uint64_t seed) {
+    // S1: the console starts in the 80 x 25 colour text mode.
+    if (!platform::pc().video().textMode()) {
+        con().setTextMode(3);
+    }
+    program = ProgramState{};
+    program.abortReason = abortUnexpected;     // S2
+    con().setBreakCheck(false);                // S4 (S3: the entry point's handler)
+    program.savedTextMode = con().textMode();  // S5
+    program.detectedAdapter = static_cast<uint8_t>(screen::detectAdapter());  // S6
+    if ((platform::pc().shiftFlags() & 0x0C) == 0x0C) {  // S7: Ctrl and Alt held
+        showDiagnostics();
+    }
+    parkCursor();  // S8
+    if (!supportedAdapter(program.detectedAdapter)) {
+        abortProgram(abortBadAdapter);  // S9
+    }
+    con().textBackground(0);  // S10
+    clearWindow();
+    platform::seedRandom(seed);     // S11
+    play::buildPlayTables();        // S12
+    world::allocateWorld();         // S13
+    program.quitRequested = false;  // S14
+    program.statusShift = 0;
+    beginNewWorld();                  // S15
+    runMenuLoop();                    // S16
+    clearWindow();                    // Q1
+    program.abortReason = abortNone;  // Q2
+    throw ProgramEnd{abortNone};      // Q3
+}
+
+}  // namespace shell

@@ -1,0 +1,7 @@
+#include "world/overview.h"
+
+namespace world {
+
+void showWorldOverview(const play::RoundState&) {}
+
+}  // namespace world

@@ -1,0 +1,58 @@
+// A fresh emulated PC on the headless backend, installed as the game's PC for one test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/console.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/pc.h"
+
+namespace testing_support {
+
+class PcFixture : public ::testing::Test {
+  protected:
+    void SetUp() override { makePc(platform::PcConfig{}); }
+    void TearDown() override { platform::installPc(nullptr); }
+
+    // Replaces the PC, e.g. to inject another adapter code.
+    void makePc(platform::PcConfig config) {
+        platform::installPc(nullptr);
+        backend = std::make_unique<platform::headless::HeadlessBackend>();
+        machine = std::make_unique<platform::Pc>(*backend, config);
+        platform::installPc(machine.get());
+        platform::console().reset();
+    }
+
+    // Character and attribute of a text cell, 0-based column and row.
+    uint8_t charAt(int column, int row) const {
+        return machine->videoMemory()[(row * 80 + column) * 2];
+    }
+    uint8_t attrAt(int column, int row) const {
+        return machine->videoMemory()[(row * 80 + column) * 2 + 1];
+    }
+    // The characters of a text row from a 0-based column.
+    std::string textAt(int column, int row, int length) const {
+        std::string text;
+        for (int i = 0; i < length; i++) {
+            text.push_back(static_cast<char>(charAt(column + i, row)));
+        }
+        return text;
+    }
+    // Press and release of a set-1 make code, delivered at once.
+    void typeScan(uint8_t make, bool extended = false) {
+        if (extended)
+            machine->keyboardController().receive(0xE0);
+        machine->keyboardController().receive(make);
+        if (extended)
+            machine->keyboardController().receive(0xE0);
+        machine->keyboardController().receive(static_cast<uint8_t>(make | 0x80));
+        machine->deliverKeyboardInterrupts();
+    }
+
+    std::unique_ptr<platform::headless::HeadlessBackend> backend;
+    std::unique_ptr<platform::Pc> machine;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,4 @@
+// The headless runner.
+int main() {
+    return 0;
+}
