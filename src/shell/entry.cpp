@@ -1,0 +1,38 @@
+#include "shell/entry.h"
+
+#include <exception>
+
+#include "keyboard/key_state.h"
+#include "platform/pc.h"
+#include "shell/program_flow.h"
+
+namespace shell {
+
+RunResult runGame(uint64_t seed) {
+    RunResult result{abortUnexpected, {}};
+    try {
+        runProgram(seed);
+    } catch (const ProgramEnd&) {
+        // abortReason already holds the reason.
+    } catch (const platform::ProgramStop& stop) {
+        switch (stop.cause) {
+            case platform::ProgramStop::Cause::windowClosed:
+                program.abortReason = abortNone;  // closing the window is a normal quit
+                break;
+            case platform::ProgramStop::Cause::scriptEnded:
+                result.stoppedByScript = true;
+                break;
+            case platform::ProgramStop::Cause::terminated:
+                break;  // an unexpected stop: the reason stays as it is
+        }
+    } catch (const std::exception&) {
+        // A run-time failure anywhere: the reason stays "unexpected" unless already set.
+    }
+    keyboard::removeKeyboard();
+    platform::pc().speakerOff();
+    result.report = exitReport();
+    result.exitStatus = program.abortReason;
+    return result;
+}
+
+}  // namespace shell
