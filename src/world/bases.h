@@ -1,6 +1,8 @@
 // The two bases: placed once per match, drawn into the World every round.
 #pragma once
 
+#include <cstdint>
+
 #include "play/round_state.h"
 
 namespace world {
@@ -9,5 +11,8 @@ namespace world {
 void placeBases(play::RoundState& state);
 // Writes both bases into the World, Blue first.
 void drawBases(const play::RoundState& state);
+
+// The placement's acceptance test for two centres.
+bool basesFarApart(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
 }  // namespace world
