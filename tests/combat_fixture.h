@@ -1,0 +1,159 @@
+// A hand-made battlefield for the combat tests: a World of rock with patches carved by the test,
+// a RoundState as a fresh round has it, and a frame that runs the real play operations in the
+// frame loop's order (without views, meters and pacing).
+#pragma once
+
+#include <cstring>
+
+#include "keyboard/key_state.h"
+#include "platform/random.h"
+#include "play/reserves.h"
+#include "play/round_state.h"
+#include "play/steering.h"
+#include "play/tank_images.h"
+#include "support/pc_fixture.h"
+#include "weapons/cannon.h"
+#include "weapons/debris.h"
+#include "weapons/sound.h"
+#include "world/world.h"
+
+namespace testing_support {
+
+inline constexpr world::TerrainColor empty = 0;
+inline constexpr world::TerrainColor baseWall = 1;
+inline constexpr world::TerrainColor rock = 7;
+inline constexpr world::TerrainColor dirt = 6;
+inline constexpr world::TerrainColor darkDirt = 8;
+inline constexpr world::TerrainColor debris = 12;
+
+// Scan codes of the play keys.
+inline constexpr uint8_t blueFire = 29, blueUp = 17, blueDown = 45, blueRight = 32, blueLeft = 30;
+inline constexpr uint8_t greenFire = 28, greenUp = 72, greenDown = 80, greenRight = 77,
+                         greenLeft = 75;
+
+class CombatFixture : public PcFixture {
+  protected:
+    void SetUp() override {
+        PcFixture::SetUp();
+        world::allocateWorld();  // obtained once and kept for the whole test program
+        play::buildPlayTables();
+        for (uint8_t* row : world::worldRows) {
+            std::memset(row, rock * 0x11, world::worldRowBytes);
+        }
+        keyboard::keyDown.fill(0);
+        platform::seedRandom(1234);
+        play::matchStats = {};
+        // Bases far from where the tests play, unless a test moves them.
+        state.baseX = {0, 700, 900};
+        state.baseY = {0, 400, 400};
+        setUpRound();
+        placeTank(1, 100, 100, 2);
+        placeTank(2, 300, 100, 6);
+    }
+
+    // What round set-up does to the round fields.
+    void setUpRound() {
+        state.burstsInUse = 0;
+        for (auto& burst : state.bursts) {
+            burst.active = false;
+        }
+        state.soundQueue.fill(0);
+        state.soundPos = 0;
+        state.roundEndCountdown = -1;
+        state.meterPhase = 2;
+        for (int p = 1; p <= 2; p++) {
+            state.digDelay[p] = -1;
+            state.staticFrames[p] = 0;
+            play::matchStats.alive[p] = true;
+            state.fireDelay[p] = 0;
+            state.shotX[p].fill(-1);
+            state.moving[p] = false;
+            state.energy[p] = 11400;
+            state.shield[p] = 11400;
+        }
+    }
+
+    void placeTank(int p, int16_t x, int16_t y, play::Direction dir) {
+        state.tankX[p] = x;
+        state.tankY[p] = y;
+        state.tankDir[p] = dir;
+    }
+
+    static void fill(int x0, int y0, int x1, int y1, world::TerrainColor color) {
+        for (int y = y0; y <= y1; y++) {
+            for (int x = x0; x <= x1; x++) {
+                world::worldSet(static_cast<int16_t>(x), static_cast<int16_t>(y), color);
+            }
+        }
+    }
+    static world::TerrainColor at(int x, int y) {
+        return world::worldGet(static_cast<int16_t>(x), static_cast<int16_t>(y));
+    }
+    // Pixels of `color` in a rectangle.
+    static int count(int x0, int y0, int x1, int y1, world::TerrainColor color) {
+        int n = 0;
+        for (int y = y0; y <= y1; y++) {
+            for (int x = x0; x <= x1; x++) {
+                n += at(x, y) == color;
+            }
+        }
+        return n;
+    }
+
+    static void hold(uint8_t scanCode, bool down = true) { keyboard::keyDown[scanCode] = down; }
+    static void releaseAll() { keyboard::keyDown.fill(0); }
+
+    // The frame loop's steps from the turns to the debris step.
+    void frame() {
+        for (int p = 1; p <= 2; p++) {
+            state.player = static_cast<int16_t>(p);
+            if (play::matchStats.alive[p]) {
+                state.energy[p] = static_cast<int16_t>(state.energy[p] - 2);
+                if (state.shield[p] > 0 && state.energy[p] > 0) {
+                    play::steerTank(state, p);
+                    play::serviceAtBases(state, p);
+                } else {
+                    weapons::destroyTank(state, p, state.tankX[p], state.tankY[p]);
+                }
+                if (p == 1) {
+                    weapons::advanceSound(state);
+                }
+            }
+        }
+        play::clampReserves(state);
+        for (int p = 1; p <= 2; p++) {
+            if (play::matchStats.alive[p]) {
+                play::drawTank(state.tankX[p], state.tankY[p], p, state.tankDir[p]);
+            }
+        }
+        weapons::moveShots(state);
+        weapons::drawShots(state);
+        for (int p = 1; p <= 2; p++) {
+            weapons::advanceSound(state);
+            play::updateViewStatic(state, p);
+        }
+        for (int p = 1; p <= 2; p++) {
+            play::drawTank(state.tankX[p], state.tankY[p], p + 2, state.tankDir[p]);
+        }
+        weapons::eraseShots(state);
+        if (state.roundEndCountdown > 0) {
+            state.roundEndCountdown--;
+        }
+        if (state.roundEndCountdown == 0) {
+            state.roundOver = true;
+        }
+        weapons::updateBursts(state);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; i++) {
+            frame();
+        }
+    }
+
+    // Slot k places ahead of the one being played.
+    uint16_t slotAhead(int k) const { return state.soundQueue[(state.soundPos + k) % 256]; }
+
+    play::RoundState state;
+};
+
+}  // namespace testing_support
