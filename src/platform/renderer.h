@@ -16,11 +16,16 @@ using ScreenImage = std::array<uint8_t, screenWidth * screenHeight * 4>;
 
 // Whether blinking characters are visible at `micros` (the adapter's blink rate).
 bool blinkVisibleAt(uint64_t micros);
+// The first moment after `micros` at which the blink phase turns.
+uint64_t nextBlinkChange(uint64_t micros);
+// Whether the picture depends on the blink phase: blinking cells or a cursor on a shown row.
+bool blinkMatters(const VideoCard& video);
 
 // `blinkVisible`: the phase of attribute blinking (ignored when blinking is off).
 void renderScreen(const VideoCard& video, bool blinkVisible, ScreenImage& image);
 
-// The 8 x 16 glyphs in code page 437 order, converted at build time.
+// The 8 x 16 glyphs in code page 437 order, converted at build time; the block and shade
+// characters are drawn from their fixed patterns, not taken from a font.
 extern const std::array<std::array<uint8_t, 16>, 256> cp437Font;
 
 }  // namespace platform
