@@ -27,7 +27,8 @@ inline constexpr world::TerrainColor darkDirt = 8;
 inline constexpr world::TerrainColor debris = 12;
 
 // Scan codes of the play keys.
-inline constexpr uint8_t blueFire = 29, blueUp = 17, blueDown = 45, blueRight = 32, blueLeft = 30;
+inline constexpr uint8_t blueFire = 29, blueUp = 17, blueDown = 45, blueRight = 32, blueLeft = 30,
+                         blueAlternateDown = 31;
 inline constexpr uint8_t greenFire = 28, greenUp = 72, greenDown = 80, greenRight = 77,
                          greenLeft = 75;
 
