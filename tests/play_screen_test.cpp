@@ -67,6 +67,10 @@ class PlayScreenTest : public testing_support::PcFixture {
         play::buildPlayTables();
         screen::enterLowRes();
     }
+    void TearDown() override {
+        screen::leaveLowRes();  // the mode's record outlives the PC
+        PcFixture::TearDown();
+    }
     void useAdapter(platform::AdapterCode adapter) {
         makePc(platform::PcConfig{.adapter = adapter});
         screen::enterLowRes();

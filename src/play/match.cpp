@@ -1,12 +1,79 @@
 #include "play/match.h"
 
+#include "keyboard/key_state.h"
+#include "platform/pc.h"
+#include "screen/low_res.h"
+#include "screen/play_screen.h"
+#include "world/bases.h"
+#include "world/overview.h"
+
 namespace play {
 
 MatchStats matchStats;
 
-void playMatch() {}
-void setUpRound(RoundState&) {}
-void showRoundBanner() {}
-void runFrame(RoundState&) {}
+void setUpRound(RoundState& state) {
+    state.burstsInUse = 0;
+    for (DebrisBurst& burst : state.bursts) {
+        burst.active = false;
+    }
+    state.soundQueue.fill(0);
+    state.soundPos = 0;
+    state.tankDir[1] = 2;  // east
+    state.tankDir[2] = 6;  // west
+    for (int p = 1; p <= 2; p++) {
+        state.tankX[p] = state.baseX[p];
+        state.tankY[p] = state.baseY[p];
+        state.digDelay[p] = -1;
+        state.staticFrames[p] = 0;
+        matchStats.alive[p] = true;
+        state.fireDelay[p] = 0;
+        for (int slot = 1; slot <= shotSlots; slot++) {
+            state.shotX[p][slot] = -1;  // shotY and shotDir keep their old values
+        }
+        state.moving[p] = false;
+        state.energy[p] = 11400;
+        state.energyShown[p] = 0;
+        state.shield[p] = 11400;
+        state.shieldShown[p] = 0;
+    }
+    state.roundEndCountdown = -1;
+}
+
+void playMatch(RoundState& state) {
+    state = RoundState{};
+    world::placeBases(state);  // also resets the match statistics
+    keyboard::installKeyboard();
+    state.matchOver = false;
+    state.markerPos = 160;
+    state.soundOn = true;
+    state.lastTick = platform::pc().readTickCount();
+
+    do {
+        state.roundOver = false;
+        setUpRound(state);
+        state.meterPhase = 2;
+        showRoundBanner();
+        screen::enterLowRes();
+        world::drawBases(state);
+        screen::drawPlayScreen();
+        do {
+            runFrame(state);
+            waitForNextTick(state);
+            stepFrameMarker(state);
+        } while (!state.roundOver);
+        endRound(state);
+    } while (!state.matchOver);
+
+    keyboard::removeKeyboard();
+    // The BIOS never saw Shift, Ctrl or Alt let go; the lock toggles stay as they are.
+    uint8_t& shift = platform::pc().shiftFlags();
+    shift = static_cast<uint8_t>(shift & 0xF0);
+    world::showWorldOverview(state);
+}
+
+void playMatch() {
+    RoundState state;
+    playMatch(state);
+}
 
 }  // namespace play

@@ -1,16 +1,32 @@
 // The match: round loop, round banner and the frame loop.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "play/round_state.h"
 
 namespace play {
 
+// Text colours the round banner sweeps across "ROUND".
+inline constexpr std::array<uint8_t, 6> roundBannerColors = {12, 13, 9, 10, 14, 6};
+
 // Plays a whole match; returns in text mode with the screen cleared and the overview dismissed.
 void playMatch();
+// The same on a record the caller keeps, so tests and the soak can watch and steer the match
+// (it is reset at the start).
+void playMatch(RoundState& state);
 void setUpRound(RoundState& state);
 void showRoundBanner();
 // Frame steps 1..13 (everything but the wait for the tick and the frame marker), so that tests,
 // benchmarks and the soak can run play without pacing.
 void runFrame(RoundState& state);
+// Frame step 14: waits until the BIOS tick count differs from lastTick.
+void waitForNextTick(RoundState& state);
+// Frame step 15: the marker cell on the second row while the 2 key is held.
+void stepFrameMarker(RoundState& state);
+// After the frame loop: the last views, back to text mode, tanks, shots and debris out of the
+// World, and the round counted.
+void endRound(RoundState& state);
 
 }  // namespace play
