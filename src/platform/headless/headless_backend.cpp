@@ -1,5 +1,7 @@
 #include "platform/headless/headless_backend.h"
 
+#include <algorithm>
+
 namespace platform::headless {
 
 void HeadlessBackend::schedule(uint64_t at, std::function<void(Pc&)> action) {
@@ -17,6 +19,22 @@ void HeadlessBackend::scheduleBytes(uint64_t at, std::vector<uint8_t> bytes) {
 
 uint64_t HeadlessBackend::lastEventTime() const {
     return events_.empty() ? clock_ : events_.rbegin()->first.first;
+}
+
+void HeadlessBackend::stopAt(uint64_t at) {
+    schedule(at, [this](Pc&) { endReached_ = true; });
+}
+
+void HeadlessBackend::checkStop() {
+    if (stopCause_ != StopCause::none) {
+        return;  // stopped once already; the exit report may still pump
+    }
+    // Keys that arrive together with the end still get one poll to be read.
+    const bool ended = endReached_ && !inputArrived_;
+    if (ended || clock_ > timeLimit_) {
+        stopCause_ = ended ? StopCause::scriptEnded : StopCause::timeLimit;
+        throw ProgramStop{ProgramStop::Cause::scriptEnded};
+    }
 }
 
 bool HeadlessBackend::runDue(Pc& pc) {
@@ -37,25 +55,34 @@ void HeadlessBackend::pump(Pc& pc, PumpReason reason) {
         clock_ += 1000;
     }
     runDue(pc);
+    checkStop();
 }
 
 void HeadlessBackend::waitUntil(Pc& pc, uint64_t deadline, bool wakeOnInput) {
     while (!events_.empty() && events_.begin()->first.first <= deadline) {
         clock_ = std::max(clock_, events_.begin()->first.first);
-        if (runDue(pc) && wakeOnInput) {
+        const bool input = runDue(pc);
+        checkStop();
+        if (input && wakeOnInput) {
             return;
         }
     }
     clock_ = std::max(clock_, deadline);
     runDue(pc);
+    checkStop();
 }
 
 void HeadlessBackend::waitForInput(Pc& pc) {
     while (!events_.empty()) {
         clock_ = std::max(clock_, events_.begin()->first.first);
-        if (runDue(pc)) {
+        const bool input = runDue(pc);
+        checkStop();
+        if (input) {
             return;
         }
+    }
+    if (stopCause_ == StopCause::none) {
+        stopCause_ = StopCause::waitingForKey;
     }
     throw ProgramStop{ProgramStop::Cause::scriptEnded};
 }

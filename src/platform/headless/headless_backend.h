@@ -27,6 +27,19 @@ class HeadlessBackend : public Backend {
     bool hasPendingEvents() const { return !events_.empty(); }
     uint64_t lastEventTime() const;
 
+    // Why the backend ended the program by throwing ProgramStop{scriptEnded}.
+    enum class StopCause : uint8_t {
+        none,
+        scriptEnded,    // virtual time reached the end set by stopAt
+        waitingForKey,  // the program waits for a key and no scripted event is left
+        timeLimit,      // virtual time passed the limit set by limitTime
+    };
+    // Ends the program once virtual time reaches `at` (after the actions scheduled for `at`).
+    void stopAt(uint64_t at);
+    // Ends the program if it is still running when virtual time passes `at`.
+    void limitTime(uint64_t at) { timeLimit_ = at; }
+    StopCause stopCause() const { return stopCause_; }
+
     struct ToneChange {
         uint64_t at;
         uint16_t hz;
@@ -36,12 +49,17 @@ class HeadlessBackend : public Backend {
   private:
     // Runs every action due by the clock; true when one delivered key bytes.
     bool runDue(Pc& pc);
+    // Throws ProgramStop once when the script's end or the time limit is reached.
+    void checkStop();
 
     uint64_t clock_ = 0;
     uint64_t sequence_ = 0;
     std::map<std::pair<uint64_t, uint64_t>, std::function<void(Pc&)>> events_;
     std::vector<ToneChange> tones_;
     bool inputArrived_ = false;
+    bool endReached_ = false;
+    uint64_t timeLimit_ = UINT64_MAX;
+    StopCause stopCause_ = StopCause::none;
 };
 
 }  // namespace platform::headless

@@ -1,0 +1,100 @@
+#include "platform/headless/runner_main.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/headless/runner_options.h"
+#include "platform/headless/screen_dump.h"
+#include "platform/renderer.h"
+
+namespace platform::headless {
+
+namespace {
+
+constexpr const char* programName = "zirkovad-headless";
+
+std::variant<Script, std::string> loadScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::string("cannot read ") + path + ": " + std::strerror(errno);
+    }
+    std::variant<Script, ScriptError> parsed = parseScript(in);
+    if (const ScriptError* error = std::get_if<ScriptError>(&parsed)) {
+        if (error->line == 0) {
+            return "cannot read " + path + ": " + error->message;
+        }
+        return path + ":" + std::to_string(error->line) + ": " + error->message;
+    }
+    return std::get<Script>(std::move(parsed));
+}
+
+}  // namespace
+
+int runnerMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    const auto parsed = parseArguments(argc, argv);
+    if (std::holds_alternative<HelpRequested>(parsed)) {
+        out << usageText();
+        return 0;
+    }
+    if (const UsageError* error = std::get_if<UsageError>(&parsed)) {
+        err << programName << ": " << error->message << "\n" << usageText();
+        return exitUsage;
+    }
+    const RunnerOptions& options = std::get<RunnerOptions>(parsed);
+
+    auto loaded = loadScript(options.scriptPath);
+    if (const std::string* error = std::get_if<std::string>(&loaded)) {
+        err << programName << ": " << *error << "\n";
+        return exitUsage;
+    }
+    const Script& script = std::get<Script>(loaded);
+
+    std::error_code made;
+    std::filesystem::create_directories(options.outDir, made);
+    if (made || !std::filesystem::is_directory(options.outDir)) {
+        err << programName << ": cannot create " << options.outDir << ": "
+            << (made ? made.message() : "not a directory") << "\n";
+        return exitCannotWrite;
+    }
+
+    std::string dumpError;
+    const auto writeDump = [&](const std::string& name, Pc& pc, uint64_t micros) {
+        const std::filesystem::path base = std::filesystem::path(options.outDir) / name;
+        std::string failure = writeScreenDump(pc.video(), blinkVisibleAt(micros), base.string());
+        if (dumpError.empty()) {
+            dumpError = std::move(failure);
+        }
+    };
+    Session session(options.session);
+    const shell::RunResult result = session.run(script, writeDump);
+
+    for (const shell::ReportLine& line : result.report) {
+        out << line.text << "\n";
+    }
+    if (result.stoppedByScript) {
+        out << "exit=stopped\n";
+    } else {
+        out << "exit=" << result.exitStatus << "\n";
+    }
+    out.flush();
+
+    if (!dumpError.empty()) {
+        err << programName << ": " << dumpError << "\n";
+        return exitCannotWrite;
+    }
+    if (result.stoppedByScript && script.expectExit) {
+        const bool waiting =
+            session.backend().stopCause() == HeadlessBackend::StopCause::waitingForKey;
+        err << programName << ": " << options.scriptPath << ": expect-exit: the program did not "
+            << (waiting ? "end: it waits for a key and the script has none left"
+                        : "end within an hour of virtual time")
+            << "\n";
+        return exitNoEnd;
+    }
+    return result.stoppedByScript ? 0 : result.exitStatus;
+}
+
+}  // namespace platform::headless

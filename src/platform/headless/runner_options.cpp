@@ -1,0 +1,131 @@
+#include "platform/headless/runner_options.h"
+
+#include <charconv>
+#include <limits>
+#include <string_view>
+
+#include "platform/headless/key_names.h"
+
+namespace platform::headless {
+
+namespace {
+
+template <typename Number>
+std::optional<Number> parseNumber(std::string_view text) {
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto [at, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc{} || at != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::vector<PcKey>> parseKeyList(std::string_view list, std::string& bad) {
+    std::vector<PcKey> keys;
+    while (true) {
+        const size_t comma = list.find(',');
+        const std::string_view name = list.substr(0, comma);
+        const std::optional<PcKey> key = keyNamed(name);
+        if (!key) {
+            bad = std::string(name);
+            return std::nullopt;
+        }
+        keys.push_back(*key);
+        if (comma == std::string_view::npos) {
+            return keys;
+        }
+        list.remove_prefix(comma + 1);
+    }
+}
+
+}  // namespace
+
+std::string usageText() {
+    return "usage: zirkovad-headless --script FILE --out DIR [--seed N] [--adapter CODE]\n"
+           "                         [--memory-limit BYTES] [--hold KEY,KEY...]\n"
+           "Runs ZIRKOVAD on a virtual clock with the key events of FILE; `dump NAME` lines\n"
+           "write DIR/NAME.txt and DIR/NAME.png. Prints the exit report, then exit=N\n"
+           "(exit=stopped when the script ended first).\n"
+           "  --script FILE         the script: wait N, press KEY, release KEY, tap KEY,\n"
+           "                        type TEXT, focus-lost, dump NAME, expect-exit\n"
+           "  --out DIR             where dumps go (made if missing)\n"
+           "  --seed N              seed of the game's random generator (default 1, so the\n"
+           "                        same script gives the same run)\n"
+           "  --adapter CODE        what adapter detection finds: 1 CGA, 2 MCGA, 3 EGA,\n"
+           "                        4 EGA 64K, 8 AT&T 400-line, 9 VGA (default), -2 none\n"
+           "  --memory-limit BYTES  free memory at start (default 589824; below 262144 the\n"
+           "                        World cannot be allocated)\n"
+           "  --hold KEY,KEY...     keys already held at start, e.g. LCtrl,LAlt\n"
+           "Keys: " +
+           keyNameList() +
+           "\n"
+           "Exit status: the program's (0 quit, 1 unexpected stop, 2 unsupported adapter,\n"
+           "3 not enough memory); 0 when the script ended first; 124 when the program did\n"
+           "not end after expect-exit; 64 bad arguments or script; 73 a dump not written.\n";
+}
+
+std::variant<RunnerOptions, HelpRequested, UsageError> parseArguments(int argc,
+                                                                      const char* const* argv) {
+    RunnerOptions options;
+    for (int i = 1; i < argc; i++) {
+        std::string_view option = argv[i];
+        if (option == "--help" || option == "-h") {
+            return HelpRequested{};
+        }
+        std::optional<std::string_view> value;
+        if (const size_t equals = option.find('='); equals != std::string_view::npos) {
+            value = option.substr(equals + 1);
+            option = option.substr(0, equals);
+        }
+        const bool known = option == "--script" || option == "--out" || option == "--seed" ||
+                           option == "--adapter" || option == "--memory-limit" ||
+                           option == "--hold";
+        if (!known) {
+            return UsageError{"unknown argument \"" + std::string(argv[i]) + "\""};
+        }
+        if (!value) {
+            if (i + 1 >= argc) {
+                return UsageError{std::string(option) + " needs a value"};
+            }
+            value = argv[++i];
+        }
+        const std::string shown = std::string(option) + " \"" + std::string(*value) + "\"";
+        if (option == "--script") {
+            options.scriptPath = *value;
+        } else if (option == "--out") {
+            options.outDir = *value;
+        } else if (option == "--seed") {
+            const auto seed = parseNumber<uint64_t>(*value);
+            if (!seed) {
+                return UsageError{shown + ": not a whole number from 0 to 2^64-1"};
+            }
+            options.session.seed = *seed;
+        } else if (option == "--adapter") {
+            const auto code = parseNumber<int16_t>(*value);
+            if (!code) {
+                return UsageError{shown + ": not a whole number from -32768 to 32767"};
+            }
+            options.session.adapter = *code;
+        } else if (option == "--memory-limit") {
+            const auto bytes = parseNumber<uint32_t>(*value);
+            if (!bytes) {
+                return UsageError{shown + ": not a whole number of bytes below 4 GiB"};
+            }
+            options.session.freeMemory = *bytes;
+        } else {
+            std::string bad;
+            const auto keys = parseKeyList(*value, bad);
+            if (!keys) {
+                return UsageError{shown + ": unknown key \"" + bad + "\""};
+            }
+            options.session.held = *keys;
+        }
+    }
+    if (options.scriptPath.empty() || options.outDir.empty()) {
+        return UsageError{"--script and --out are required"};
+    }
+    return options;
+}
+
+}  // namespace platform::headless

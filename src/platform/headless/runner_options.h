@@ -1,0 +1,30 @@
+// The command line of zirkovad-headless.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "platform/headless/session.h"
+
+namespace platform::headless {
+
+struct RunnerOptions {
+    std::string scriptPath;
+    std::string outDir;
+    SessionOptions session;
+};
+
+struct HelpRequested {};
+
+struct UsageError {
+    std::string message;
+};
+
+std::variant<RunnerOptions, HelpRequested, UsageError> parseArguments(int argc,
+                                                                      const char* const* argv);
+
+// The usage text, one option a line.
+std::string usageText();
+
+}  // namespace platform::headless

@@ -1,0 +1,185 @@
+#include "platform/headless/script.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "platform/headless/key_names.h"
+
+namespace platform::headless {
+
+namespace {
+
+std::string_view trim(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+bool validDumpName(std::string_view name) {
+    if (name.empty() || name.front() == '.' || name.size() > 100) {
+        return false;
+    }
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads one command into `script`; returns an error message, or empty when the line is good.
+class LineParser {
+  public:
+    explicit LineParser(Script& script) : script_(script) {}
+
+    std::string parse(std::string_view line) {
+        const size_t space = line.find_first_of(" \t");
+        const std::string_view command = line.substr(0, space);
+        const std::string_view rest =
+            space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+        const std::string_view argument = trim(rest);
+        if (script_.expectExit) {
+            return "nothing may follow expect-exit";
+        }
+        if (command == "wait") {
+            return wait(argument);
+        }
+        if (command == "press" || command == "release" || command == "tap") {
+            return keyCommand(command, argument);
+        }
+        if (command == "type") {
+            return type(rest);
+        }
+        if (command == "focus-lost" || command == "expect-exit") {
+            if (!argument.empty()) {
+                return std::string(command) + " takes no argument";
+            }
+            if (command == "focus-lost") {
+                add({allKeysUp});
+            } else {
+                script_.expectExit = true;
+            }
+            return {};
+        }
+        if (command == "dump") {
+            if (!validDumpName(argument)) {
+                return "dump needs a file name of letters, digits, '-', '_' and '.' (not "
+                       "starting with '.')";
+            }
+            script_.events.push_back({ScriptEvent::Kind::dump, tick_, {}, std::string(argument)});
+            return {};
+        }
+        return "unknown command \"" + std::string(command) +
+               "\" (commands: wait, press, release, tap, type, focus-lost, dump, expect-exit)";
+    }
+
+    uint64_t tick() const { return tick_; }
+
+  private:
+    void add(std::vector<uint8_t> bytes) {
+        script_.events.push_back({ScriptEvent::Kind::keyBytes, tick_, std::move(bytes), {}});
+    }
+
+    void tap(PcKey key) {
+        add(makeBytes(key));
+        tick_ += 1;
+        add(breakBytes(key));
+    }
+
+    std::string wait(std::string_view argument) {
+        uint64_t ticks = 0;
+        const char* end = argument.data() + argument.size();
+        const auto [at, ec] = std::from_chars(argument.data(), end, ticks);
+        if (argument.empty() || ec != std::errc{} || at != end) {
+            return "wait needs a whole number of ticks, got \"" + std::string(argument) + "\"";
+        }
+        if (ticks > maxWaitTicks) {
+            return "wait of more than " + std::to_string(maxWaitTicks) + " ticks";
+        }
+        tick_ += ticks;
+        return {};
+    }
+
+    std::string keyCommand(std::string_view command, std::string_view argument) {
+        if (argument.empty() || argument.find_first_of(" \t") != std::string_view::npos) {
+            return std::string(command) + " needs one key name";
+        }
+        const std::optional<PcKey> key = keyNamed(argument);
+        if (!key) {
+            return "unknown key \"" + std::string(argument) + "\" (keys: " + keyNameList() + ")";
+        }
+        if (command == "press") {
+            add(makeBytes(*key));
+        } else if (command == "release") {
+            add(breakBytes(*key));
+        } else {
+            tap(*key);
+        }
+        return {};
+    }
+
+    std::string type(std::string_view text) {
+        // The text runs to the end of the line, spaces included.
+        if (!text.empty() && text.back() == '\r') {
+            text.remove_suffix(1);
+        }
+        if (text.empty()) {
+            return "type needs some text";
+        }
+        for (char c : text) {
+            if (!keyTyping(c)) {
+                return std::string("no key types '") + c +
+                       "' (type knows letters, digits, space and -=[];'`\\,./)";
+            }
+        }
+        for (char c : text) {
+            tap(*keyTyping(c));
+        }
+        return {};
+    }
+
+    Script& script_;
+    uint64_t tick_ = 0;
+};
+
+}  // namespace
+
+uint64_t tickToMicros(uint64_t tick) {
+    // Exact to the microsecond, without drift over long scripts, and without overflow: whole
+    // 1193182-tick periods are exactly 65536 s.
+    constexpr uint64_t period = 1'193'182, periodMicros = 65'536'000'000;
+    return tick / period * periodMicros + tick % period * periodMicros / period;
+}
+
+std::variant<Script, ScriptError> parseScript(std::istream& in) {
+    Script script;
+    LineParser parser(script);
+    std::string raw;
+    int number = 0;
+    while (std::getline(in, raw)) {
+        number++;
+        const std::string_view line = trim(raw);
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        // `type` keeps its text as written, so it gets the line without the trailing trim.
+        std::string_view untrimmed = raw;
+        untrimmed.remove_prefix(untrimmed.find_first_not_of(" \t"));
+        std::string message = parser.parse(line.substr(0, 4) == "type" ? untrimmed : line);
+        if (!message.empty()) {
+            return ScriptError{number, std::move(message)};
+        }
+    }
+    if (in.bad()) {
+        return ScriptError{0, "read error"};
+    }
+    script.endTick = parser.tick();
+    return script;
+}
+
+}  // namespace platform::headless

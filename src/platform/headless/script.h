@@ -1,0 +1,50 @@
+// Scripts of timed key events for the headless runner: one command a line.
+//
+//   wait N        N timer ticks of virtual time
+//   press KEY     release KEY     tap KEY (press, one tick, release)
+//   type TEXT     taps each character, one after another
+//   focus-lost    the keyboard's "all keys up" byte
+//   dump NAME     the screen as NAME.txt and NAME.png
+//   expect-exit   run until the program ends (the last command)
+//
+// Blank lines and lines starting with '#' are ignored.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/pc_keys.h"
+
+namespace platform::headless {
+
+struct ScriptEvent {
+    enum class Kind : uint8_t { keyBytes, dump } kind;
+    uint64_t tick;               // script time in timer ticks from the start
+    std::vector<uint8_t> bytes;  // keyBytes: what the keyboard sends
+    std::string name;            // dump: the file name without extension
+};
+
+struct Script {
+    std::vector<ScriptEvent> events;  // in script order, ticks never decreasing
+    uint64_t endTick = 0;             // where the script's time ends
+    bool expectExit = false;
+};
+
+struct ScriptError {
+    int line;  // 1-based; 0 when the file itself could not be read
+    std::string message;
+};
+
+// Parses a whole script; the first bad line is reported in `error`.
+std::variant<Script, ScriptError> parseScript(std::istream& in);
+
+// Microseconds of virtual time at a script tick (one tick = 65536 / 1193182 s).
+uint64_t tickToMicros(uint64_t tick);
+
+// The longest `wait` accepted: about a week of virtual time.
+inline constexpr uint64_t maxWaitTicks = 11'000'000;
+
+}  // namespace platform::headless

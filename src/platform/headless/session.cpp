@@ -1,0 +1,46 @@
+#include "platform/headless/session.h"
+
+#include "platform/console.h"
+
+namespace platform::headless {
+
+Session::Session(const SessionOptions& options) : options_(options) {
+    pc_ = std::make_unique<Pc>(backend_, PcConfig{options.adapter, options.freeMemory});
+    installPc(pc_.get());
+    console().reset();
+}
+
+Session::~Session() {
+    installPc(nullptr);
+}
+
+shell::RunResult Session::run(const Script& script, const DumpHandler& onDump) {
+    // Keys held at start reach the BIOS handler before the program runs, so the shift flags
+    // already show them when start-up reads 0040:0017.
+    for (const PcKey key : options_.held) {
+        for (uint8_t byte : makeBytes(key)) {
+            pc_->keyboardController().receive(byte);
+        }
+    }
+    pc_->deliverKeyboardInterrupts();
+
+    for (const ScriptEvent& event : script.events) {
+        const uint64_t at = tickToMicros(event.tick);
+        if (event.kind == ScriptEvent::Kind::keyBytes) {
+            backend_.scheduleBytes(at, event.bytes);
+        } else {
+            backend_.schedule(at, [this, &onDump, name = event.name](Pc& pc) {
+                onDump(name, pc, backend_.now());
+            });
+        }
+    }
+    const uint64_t end = tickToMicros(script.endTick);
+    if (script.expectExit) {
+        backend_.limitTime(end + expectExitLimitMicros);
+    } else {
+        backend_.stopAt(end);
+    }
+    return shell::runGame(options_.seed);
+}
+
+}  // namespace platform::headless

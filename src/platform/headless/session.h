@@ -1,0 +1,49 @@
+// One run of the real program on the headless backend, driven by a script.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_backend.h"
+#include "platform/headless/script.h"
+#include "platform/pc.h"
+#include "platform/pc_keys.h"
+#include "shell/entry.h"
+
+namespace platform::headless {
+
+struct SessionOptions {
+    uint64_t seed = 1;
+    AdapterCode adapter = adapterVga;
+    uint32_t freeMemory = PcConfig{}.freeMemory;
+    std::vector<PcKey> held;  // keys already down when the program starts
+};
+
+// How long the program may still run after an expect-exit before it counts as hanging.
+inline constexpr uint64_t expectExitLimitMicros = 3'600'000'000;  // an hour of virtual time
+
+class Session {
+  public:
+    // Called at each `dump` with its name, at the moment of virtual time the script gives.
+    using DumpHandler = std::function<void(const std::string& name, Pc& pc, uint64_t micros)>;
+
+    explicit Session(const SessionOptions& options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Runs the program from start-up to its exit report with the script's events. Call once.
+    shell::RunResult run(const Script& script, const DumpHandler& onDump);
+
+    Pc& pc() { return *pc_; }
+    HeadlessBackend& backend() { return backend_; }
+
+  private:
+    SessionOptions options_;
+    HeadlessBackend backend_;
+    std::unique_ptr<Pc> pc_;
+};
+
+}  // namespace platform::headless
