@@ -44,8 +44,9 @@ int16_t wholePixels(int16_t depth) {
     return static_cast<int16_t>(static_cast<uint16_t>(depth) >> 8);
 }
 
-// Kept within 40.0..96.0, so D + S never leaves 16 bits: the slope can only grow by a few
-// hundred per step before the depth hits a limit and the slope is reset.
+// The depth stays within 40.0..96.0. The slope moves by less than 900 a step and is reset once
+// it carries the depth past 42.0 or 94.0, so it stays within a few thousand and D + S never
+// leaves 16 bits.
 void wallStep(int side, bool limitSlope) {
     int slope = builder.edgeSlope[side];
     int depth = builder.edgeDepth[side];
@@ -184,8 +185,9 @@ bool buildTopBottom() {
         for (int16_t y = static_cast<int16_t>(516 - h2); y >= worldHeight - 1 - h2; y--) {
             worldSet(column, y, 7);
         }
-        // Whole bytes cover this column and the one before it; a steeply rising edge gets
-        // its last five rows filled too.
+        // Whole bytes cover this column and the one before it. Where the wall thins by more
+        // than a pixel a column, the column before reaches deeper, so the fill goes down to
+        // the edge to leave no gap under its six pixels.
         if (column & 1) {
             const int byteIndex = column / 2;
             const bool topSteep = builder.edgeSlope[1] < -one;
