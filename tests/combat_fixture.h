@@ -1,12 +1,12 @@
 // A hand-made battlefield for the combat tests: a World of rock with patches carved by the test,
-// a RoundState as a fresh round has it, and a frame that runs the real play operations in the
-// frame loop's order (without views, meters and pacing).
+// a RoundState as a fresh round has it, and frames of real play without the wait for the tick.
 #pragma once
 
 #include <cstring>
 
 #include "keyboard/key_state.h"
 #include "platform/random.h"
+#include "play/match.h"
 #include "play/reserves.h"
 #include "play/round_state.h"
 #include "play/steering.h"
@@ -47,31 +47,9 @@ class CombatFixture : public PcFixture {
         // Bases far from where the tests play, unless a test moves them.
         state.baseX = {0, 700, 900};
         state.baseY = {0, 400, 400};
-        setUpRound();
+        play::setUpRound(state);
         placeTank(1, 100, 100, 2);
         placeTank(2, 300, 100, 6);
-    }
-
-    // What round set-up does to the round fields.
-    void setUpRound() {
-        state.burstsInUse = 0;
-        for (auto& burst : state.bursts) {
-            burst.active = false;
-        }
-        state.soundQueue.fill(0);
-        state.soundPos = 0;
-        state.roundEndCountdown = -1;
-        state.meterPhase = 2;
-        for (int p = 1; p <= 2; p++) {
-            state.digDelay[p] = -1;
-            state.staticFrames[p] = 0;
-            play::matchStats.alive[p] = true;
-            state.fireDelay[p] = 0;
-            state.shotX[p].fill(-1);
-            state.moving[p] = false;
-            state.energy[p] = 11400;
-            state.shield[p] = 11400;
-        }
     }
 
     void placeTank(int p, int16_t x, int16_t y, play::Direction dir) {
@@ -104,47 +82,8 @@ class CombatFixture : public PcFixture {
     static void hold(uint8_t scanCode, bool down = true) { keyboard::keyDown[scanCode] = down; }
     static void releaseAll() { keyboard::keyDown.fill(0); }
 
-    // The frame loop's steps from the turns to the debris step.
-    void frame() {
-        for (int p = 1; p <= 2; p++) {
-            state.player = static_cast<int16_t>(p);
-            if (play::matchStats.alive[p]) {
-                state.energy[p] = static_cast<int16_t>(state.energy[p] - 2);
-                if (state.shield[p] > 0 && state.energy[p] > 0) {
-                    play::steerTank(state, p);
-                    play::serviceAtBases(state, p);
-                } else {
-                    weapons::destroyTank(state, p, state.tankX[p], state.tankY[p]);
-                }
-                if (p == 1) {
-                    weapons::advanceSound(state);
-                }
-            }
-        }
-        play::clampReserves(state);
-        for (int p = 1; p <= 2; p++) {
-            if (play::matchStats.alive[p]) {
-                play::drawTank(state.tankX[p], state.tankY[p], p, state.tankDir[p]);
-            }
-        }
-        weapons::moveShots(state);
-        weapons::drawShots(state);
-        for (int p = 1; p <= 2; p++) {
-            weapons::advanceSound(state);
-            play::updateViewStatic(state, p);
-        }
-        for (int p = 1; p <= 2; p++) {
-            play::drawTank(state.tankX[p], state.tankY[p], p + 2, state.tankDir[p]);
-        }
-        weapons::eraseShots(state);
-        if (state.roundEndCountdown > 0) {
-            state.roundEndCountdown--;
-        }
-        if (state.roundEndCountdown == 0) {
-            state.roundOver = true;
-        }
-        weapons::updateBursts(state);
-    }
+    // One frame of play without the wait for the tick.
+    void frame() { play::runFrame(state); }
     void frames(int n) {
         for (int i = 0; i < n; i++) {
             frame();

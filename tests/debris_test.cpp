@@ -105,7 +105,7 @@ TEST_F(DebrisTest, BurstsInUseShrinksOnlyPastEndedSlots) {
     };
     const Case cases[] = {{5, 2, 1}, {2, 5, 2}};
     for (const Case& c : cases) {
-        setUpRound();
+        play::setUpRound(state);
         weapons::startBurst(state, 410, 210, c.first, 3);
         weapons::startBurst(state, 430, 230, c.second, 3);
         ASSERT_EQ(state.burstsInUse, 2);

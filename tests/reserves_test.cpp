@@ -70,6 +70,45 @@ TEST_F(ReservesTest, TheOtherBaseGivesEnergyOnly) {
     EXPECT_EQ(state.shield[1], 1000);
 }
 
+TEST_F(ReservesTest, TheDrainComesBeforeTheServiceAndTheDestructionTest) {
+    struct Case {
+        const char* name;
+        int16_t energy;
+        int16_t x;            // on row 100; Blue's base is at 150
+        int16_t countdown;    // -1: nobody destroyed yet
+        bool destroyed;       // after the first frame
+        int16_t energyAfter;  // after the first frame, when not destroyed
+        bool destroyedNextFrame;
+    };
+    const Case cases[] = {
+        {"energy 2 in the own base", 2, 150, -1, true, 0, false},
+        {"energy 1", 1, 100, -1, true, 0, false},
+        // The drain leaves 1, the step takes it to -1, the clamp raises it to 1.
+        {"energy 3 moves once more", 3, 100, -1, false, 1, true},
+        {"energy 3 in the own base", 3, 150, -1, false, 3 - 2 - 2 + 80, false},
+        // During the countdown the tank is stuck at 1 and wins the round.
+        {"energy 2 in the countdown", 2, 100, 10, false, 1, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        placeTank(1, c.x, 100, 2);
+        state.moving[1] = true;
+        state.energy[1] = c.energy;
+        state.roundEndCountdown = c.countdown;
+        hold(testing_support::blueRight);
+        frame();
+        EXPECT_EQ(!play::matchStats.alive[1], c.destroyed) << c.name;
+        if (c.destroyed) {
+            EXPECT_EQ(state.roundEndCountdown, 24) << c.name;
+            EXPECT_EQ(state.tankX[1], c.x) << c.name;  // no steering in that turn
+            continue;
+        }
+        EXPECT_EQ(state.energy[1], c.energyAfter) << c.name;
+        frame();
+        EXPECT_EQ(!play::matchStats.alive[1], c.destroyedNextFrame) << c.name;
+    }
+}
+
 TEST_F(ReservesTest, ClampRaisesBothReservesOfBothPlayersToOne) {
     state.energy = {0, -65, 1};
     state.shield = {0, 0, -10000};
