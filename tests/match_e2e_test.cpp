@@ -108,4 +108,22 @@ TEST_F(MatchEndToEndTest, FromTheMenuThroughAMatchAndBack) {
     }
 }
 
+// The program stopped in the middle of play: the game's keyboard handler is gone before the
+// exit report, and typing reaches the BIOS again.
+TEST_F(MatchEndToEndTest, StopDuringPlayGivesTheKeyboardBack) {
+    backend->scheduleBytes(2000 * ms, {0x3B, 0xBB});  // F1
+    bool stoppedInPlay = false;
+    backend->schedule(9000 * ms, [&](platform::Pc&) {
+        stoppedInPlay = keyboard::keyboardInstalled() && screen::lowRes.modeActive;
+        throw platform::ProgramStop{platform::ProgramStop::Cause::terminated};
+    });
+    const shell::RunResult result = shell::runGame(99);
+    EXPECT_TRUE(stoppedInPlay);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_FALSE(keyboard::keyboardInstalled());
+    EXPECT_EQ(machine->getInterruptVector(9), &platform::biosKeyboardInterrupt);
+    typeScan(0x1E);
+    EXPECT_TRUE(machine->biosKeyAvailable());
+}
+
 }  // namespace
