@@ -38,8 +38,8 @@ void drawViewOf(const RoundState& state, int p, bool withStatic) {
 
 }  // namespace
 
-// Tanks stand in the World only from step 5 to step 8: shots and views see them, steering does
-// not.
+// Tanks stand in the World only from their drawing after the turns to their erasing after the
+// views: shots and views see them, steering does not.
 void runFrame(RoundState& state) {
     if (held(keyboard::escKey)) {
         state.roundOver = true;  // the frame still runs to its end

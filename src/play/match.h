@@ -18,12 +18,12 @@ void playMatch();
 void playMatch(RoundState& state);
 void setUpRound(RoundState& state);
 void showRoundBanner();
-// Frame steps 1..13 (everything but the wait for the tick and the frame marker), so that tests,
+// One frame of play without the wait for the tick and the frame marker, so that tests,
 // benchmarks and the soak can run play without pacing.
 void runFrame(RoundState& state);
-// Frame step 14: waits until the BIOS tick count differs from lastTick.
+// The end of every frame: waits until the BIOS tick count differs from lastTick.
 void waitForNextTick(RoundState& state);
-// Frame step 15: the marker cell on the second row while the 2 key is held.
+// After the wait: the marker cell on the second row while the 2 key is held.
 void stepFrameMarker(RoundState& state);
 // After the frame loop: the last views, back to text mode, tanks, shots and debris out of the
 // World, and the round counted.
