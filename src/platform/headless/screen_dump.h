@@ -1,7 +1,11 @@
 // Screen dumps: the cells of the shown rows as text, and the rendered picture as PNG.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/video_card.h"
 
@@ -14,5 +18,23 @@ std::string screenText(const VideoCard& video);
 
 // Writes `base`.txt and `base`.png; returns an error message, or empty on success.
 std::string writeScreenDump(const VideoCard& video, bool blinkVisible, const std::string& base);
+
+// A dump read back, for checks on its cells. Columns and rows count from 0.
+struct DumpedScreen {
+    bool lowRes = false;
+    int rows = 0;
+    std::optional<std::pair<int, int>> cursor;  // column, row
+    std::vector<uint16_t> cells;                // character << 8 | attribute, row by row
+
+    uint8_t character(int column, int row) const { return cells[row * 80 + column] >> 8; }
+    uint8_t attribute(int column, int row) const { return cells[row * 80 + column] & 0xFF; }
+    // `length` characters of a row from `column`.
+    std::string text(int column, int row, int length) const;
+    // The whole row with trailing spaces removed.
+    std::string line(int row) const;
+};
+
+// Reads what screenText wrote; nullopt when the text is not such a dump.
+std::optional<DumpedScreen> parseScreenText(std::string_view text);
 
 }  // namespace platform::headless

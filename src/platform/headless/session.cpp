@@ -1,6 +1,10 @@
 #include "platform/headless/session.h"
 
+#include <sstream>
+#include <stdexcept>
+
 #include "platform/console.h"
+#include "platform/headless/screen_dump.h"
 
 namespace platform::headless {
 
@@ -41,6 +45,23 @@ shell::RunResult Session::run(const Script& script, const DumpHandler& onDump) {
         backend_.stopAt(end);
     }
     return shell::runGame(options_.seed);
+}
+
+ScriptRun runScriptText(std::string_view script, const SessionOptions& options) {
+    std::istringstream in{std::string(script)};
+    std::variant<Script, ScriptError> parsed = parseScript(in);
+    if (const ScriptError* error = std::get_if<ScriptError>(&parsed)) {
+        throw std::invalid_argument("script line " + std::to_string(error->line) + ": " +
+                                    error->message);
+    }
+    ScriptRun run;
+    Session session(options);
+    run.result = session.run(std::get<Script>(parsed),
+                             [&run](const std::string& name, Pc& pc, uint64_t) {
+                                 run.dumps[name] = screenText(pc.video());
+                             });
+    run.stopCause = session.backend().stopCause();
+    return run;
 }
 
 }  // namespace platform::headless

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/headless/headless_backend.h"
@@ -45,5 +47,16 @@ class Session {
     HeadlessBackend backend_;
     std::unique_ptr<Pc> pc_;
 };
+
+// A whole run from a script given as text, with each dump's text kept in memory instead of
+// files: for tests and benchmarks.
+struct ScriptRun {
+    shell::RunResult result;
+    HeadlessBackend::StopCause stopCause = HeadlessBackend::StopCause::none;
+    std::map<std::string, std::string> dumps;  // name -> what NAME.txt would hold
+};
+
+// Throws std::invalid_argument, naming the line, when the script has a bad line.
+ScriptRun runScriptText(std::string_view script, const SessionOptions& options = {});
 
 }  // namespace platform::headless
