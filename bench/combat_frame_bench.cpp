@@ -124,10 +124,6 @@ void worstCaseFrame(benchmark::State& bench) {
     bench.counters["shots"] = shots;
     bench.counters["particles"] = particles;
     bench.counters["metersDug"] = play::matchStats.metersDug[1] + play::matchStats.metersDug[2];
-    // Seconds per frame over a hundredth of a tick: the frame's share of the tick in per cent.
-    bench.counters["tickPercent"] = benchmark::Counter(
-        65536.0 / 1193182.0 / 100.0,
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(worstCaseFrame)->Unit(benchmark::kMicrosecond);
 
