@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
+#include "platform/pc_keys.h"
 #include "play/round_state.h"
+#include "shell/entry.h"
 #include "shell/program.h"
 #include "support/pc_fixture.h"
 
@@ -164,6 +167,39 @@ TEST_F(TitleScreenTest, HeaderBlinksForTheLeaderAndTheWinnerLineNeedsADestroyedT
         expectText(57 + static_cast<int>(name.size()), 19, ".", 6);
         expectBlank(58 + static_cast<int>(name.size()), 19, 2);
     }
+}
+
+TEST_F(TitleScreenTest, EscAfterAMatchDrawsTheSameStatisticsAgain) {
+    constexpr uint64_t ms = 1000;
+    auto press = [&](uint64_t at, uint8_t scan) {  // held long enough for a frame to see it
+        backend->scheduleBytes(at, platform::makeBytes(platform::PcKey{scan, false}));
+        backend->scheduleBytes(at + 150 * ms, platform::breakBytes(platform::PcKey{scan, false}));
+    };
+    constexpr uint8_t scanEsc = 0x01, scanF1 = 0x3B, scanF10 = 0x44;
+    std::vector<uint8_t> statistics;
+    press(3000 * ms, scanF1);
+    press(12000 * ms, scanEsc);  // ends the match before any shot
+    press(20000 * ms, scanEsc);  // leaves the overview
+    backend->schedule(22000 * ms, [&](platform::Pc&) {
+        EXPECT_EQ(shell::program.statusShift, -20);
+        expectRow(11, "shots fired     ", "        0", "        0");
+        expectRow(13, "percent hit      ", "       0%", "       0%");
+        expectBlank(43, 19, 37);
+        expectText(12, 25, "  (world ready)  ", 2);  // the next World, at column 12
+        statistics.assign(machine->videoMemory(), machine->videoMemory() + 24 * 160);
+        machine->videoMemory()[12 * 160 + 60 * 2] = 'x';  // gone once ESC redraws
+    });
+    press(23000 * ms, scanEsc);
+    backend->schedule(24000 * ms, [&](platform::Pc&) {
+        EXPECT_EQ(std::vector<uint8_t>(machine->videoMemory(), machine->videoMemory() + 24 * 160),
+                  statistics);
+        expectText(40, 25, std::string(1, static_cast<char>(cp437::boxVertical)), 8);
+    });
+    press(25000 * ms, scanF10);
+    const shell::RunResult result = shell::runGame(1);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_FALSE(result.stoppedByScript);
+    EXPECT_FALSE(statistics.empty());
 }
 
 TEST(PercentHit, IsExactAndTruncatesTowardZeroForEveryCounterValue) {
