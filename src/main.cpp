@@ -1,4 +1,131 @@
-// The game: the SDL backend and the program's entry point.
+// The game: the SDL backend under the emulated PC, and the exit report on the terminal.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/pc.h"
+#include "platform/random.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/termination.h"
+#include "shell/entry.h"
+
+namespace {
+
+volatile sig_atomic_t reportStarted = 0;
+bool colourTerminal = false;
+
+// The code-1 report, ready before anything can go wrong, for the fatal-signal handler.
+char fatalReport[256];
+size_t fatalReportLength = 0;
+
+// ANSI colour for a console colour (the PC orders its colours blue, green, red; ANSI the reverse).
+std::string ansiColour(uint8_t colour) {
+    static constexpr int ansiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    if (colour == 7) {
+        return "\033[0m";
+    }
+    const int base = colour >= 8 ? 90 : 30;
+    return "\033[" + std::to_string(base + ansiOf[colour & 7]) + "m";
+}
+
+std::string reportText(const std::vector<shell::ReportLine>& lines) {
+    std::string text;
+    for (const shell::ReportLine& line : lines) {
+        text += colourTerminal ? ansiColour(line.colour) + line.text : line.text;
+        text += '\n';
+    }
+    if (colourTerminal && !lines.empty()) {
+        text += "\033[0m";
+    }
+    return text;
+}
+
+void writeAll(const char* data, size_t length) {
+    while (length > 0) {
+        const ssize_t written = write(STDOUT_FILENO, data, length);
+        if (written <= 0) {
+            return;
+        }
+        data += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+// A crash, or a second request to stop while the first is still being served: the report the
+// program would have written, then out at once. Only async-signal-safe calls here.
+void fatalSignal(int) {
+    if (!reportStarted) {
+        reportStarted = 1;
+        writeAll(fatalReport, fatalReportLength);
+    }
+    _exit(1);
+}
+
+void terminationSignal(int signal) {
+    if (platform::sdl::terminationRequested()) {
+        fatalSignal(signal);
+    }
+    platform::sdl::requestTermination();
+}
+
+void installSignalHandlers() {
+    colourTerminal = isatty(STDOUT_FILENO) != 0;
+    const std::string report =
+        reportText({{"Error: (unexpected error)", 12}, {"Program ZIRKOVAD aborting...", 4}});
+    fatalReportLength = std::min(report.size(), sizeof fatalReport);
+    std::memcpy(fatalReport, report.data(), fatalReportLength);
+
+    struct sigaction stop {};
+    stop.sa_handler = terminationSignal;
+    sigemptyset(&stop.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &stop, nullptr);
+    }
+#if !defined(__SANITIZE_ADDRESS__)
+    // The sanitizers report crashes better themselves. A stack of its own lets the handler run
+    // even when the crash is a stack overflow.
+    static char alternateStack[65536];
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    sigaltstack(&stack, nullptr);
+    struct sigaction fatal {};
+    fatal.sa_handler = fatalSignal;
+    fatal.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    sigemptyset(&fatal.sa_mask);
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT}) {
+        sigaction(signal, &fatal, nullptr);
+    }
+#endif
+}
+
+}  // namespace
+
 int main() {
-    return 0;
+    installSignalHandlers();
+    std::unique_ptr<platform::sdl::SdlBackend> backend;
+    try {
+        backend = std::make_unique<platform::sdl::SdlBackend>();
+    } catch (const platform::sdl::WindowError& error) {
+        std::fprintf(stderr, "zirkovad: cannot open a window: %s\n", error.what());
+        return 1;
+    }
+    platform::Pc machine(*backend, platform::PcConfig{platform::adapterVga});
+    platform::installPc(&machine);
+    backend->deliverHeldModifiers(machine);
+
+    const shell::RunResult result = shell::runGame(platform::timeOfDaySeed());
+
+    backend->close();  // the report belongs on the terminal, after the window has gone
+    reportStarted = 1;
+    const std::string report = reportText(result.report);
+    std::fflush(stdout);
+    writeAll(report.data(), report.size());
+    platform::installPc(nullptr);
+    return result.exitStatus;
 }

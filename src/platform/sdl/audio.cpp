@@ -1,0 +1,120 @@
+#include "platform/sdl/audio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/sdl/clock.h"
+
+namespace platform::sdl {
+
+namespace {
+
+constexpr int wantedRate = 48000;
+constexpr int bufferSamples = 1024;
+constexpr int maxChangesPerBlock = 64;
+constexpr uint64_t sleepAfterMicros = 2'000'000;
+
+}  // namespace
+
+Audio::Audio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "zirkovad: no sound: %s\n", SDL_GetError());
+        return;
+    }
+    SDL_AudioSpec want{};
+    want.freq = wantedRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = bufferSamples;
+    want.callback = &Audio::callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // SDL converts to whatever the device takes, so the stream is always 48 kHz mono floats.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (device_ == 0) {
+        std::fprintf(stderr, "zirkovad: no sound: %s\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    rate_ = have.freq;
+    // One buffer ahead, plus room for the callback's timing jitter.
+    latency_ = have.samples + rate_ * 0.005;
+    synth_ = std::make_unique<ToneSynth>(rate_);
+}
+
+Audio::~Audio() {
+    close();
+}
+
+void Audio::close() {
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+void Audio::speaker(uint64_t now, uint16_t hz) {
+    if (device_ == 0) {
+        return;
+    }
+    lastChange_ = now;
+    silent_ = hz == 0;
+    if (paused_) {
+        if (silent_) {
+            return;  // silence stays silence
+        }
+        paused_ = false;
+        SDL_PauseAudioDevice(device_, 0);
+    }
+    ring_.push(StampedTone{schedule_.place(now), hz});  // full only if the callback stalled
+}
+
+void Audio::idle(uint64_t now) {
+    if (device_ != 0 && !paused_ && silent_ && now - lastChange_ > sleepAfterMicros &&
+        ring_.peek() == nullptr) {
+        SDL_PauseAudioDevice(device_, 1);
+        paused_ = true;
+    }
+}
+
+void Audio::callback(void* self, Uint8* stream, int length) {
+    static_cast<Audio*>(self)->fill(reinterpret_cast<float*>(stream),
+                                    length / static_cast<int>(sizeof(float)));
+}
+
+void Audio::fill(float* out, int count) {
+    // Map the clock onto the stream: follow the device's pace slowly, jump after a stall.
+    const double clock = static_cast<double>(monotonicMicros()) * rate_ / 1e6;
+    const double observed = static_cast<double>(position_) - clock;
+    if (!anchored_ || std::abs(observed - offset_) > rate_ * 0.1) {
+        offset_ = observed;
+        anchored_ = true;
+    } else {
+        offset_ += (observed - offset_) * 0.05;
+    }
+    ToneSynth::Change changes[maxChangesPerBlock];
+    int n = 0;
+    while (n < maxChangesPerBlock) {
+        const StampedTone* tone = ring_.peek();
+        if (tone == nullptr) {
+            break;
+        }
+        const double at = static_cast<double>(tone->at) * rate_ / 1e6 + offset_ + latency_ -
+                          static_cast<double>(position_);
+        if (at >= count) {
+            break;  // a later block's
+        }
+        const double earliest = n > 0 ? changes[n - 1].at : 0.0;
+        changes[n] = ToneSynth::Change{std::max(at, earliest), tone->hz};
+        n++;
+        ring_.pop();
+    }
+    synth_->render(out, count, changes, n);
+    position_ += count;
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,48 @@
+// The PC speaker on an SDL audio device. Without a device the game runs silently.
+#pragma once
+
+#include <SDL_audio.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/sdl/speaker_timeline.h"
+#include "platform/sdl/tone_synth.h"
+
+namespace platform::sdl {
+
+class Audio {
+  public:
+    // Opens the default device; on failure writes one warning line and stays silent.
+    Audio();
+    ~Audio();
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
+
+    // A tone change made at `now` (monotonic microseconds); 0 Hz is silence.
+    void speaker(uint64_t now, uint16_t hz);
+    // Lets the device sleep once the speaker has long been off, so an idle game wakes nothing.
+    void idle(uint64_t now);
+    void close();
+
+  private:
+    static void callback(void* self, Uint8* stream, int length);
+    void fill(float* out, int count);
+
+    SDL_AudioDeviceID device_ = 0;
+    bool paused_ = true;
+    bool silent_ = true;  // the last change was 0 Hz
+    uint64_t lastChange_ = 0;
+    ToneSchedule schedule_;
+    SpscRing<StampedTone, 256> ring_;
+
+    // Audio thread only.
+    int rate_ = 48000;
+    double latency_ = 0;  // samples from a stamp to its place in the stream
+    std::unique_ptr<ToneSynth> synth_;
+    int64_t position_ = 0;  // samples rendered so far
+    bool anchored_ = false;
+    double offset_ = 0;  // stream position minus clock time, in samples
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,243 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/sdl/clock.h"
+#include "platform/sdl/termination.h"
+
+namespace platform::sdl {
+
+namespace {
+
+// A wait without deadline still looks at the termination flag this often, in case SDL's own
+// wait sleeps through the signal.
+constexpr uint64_t longestWaitMicros = 100'000;
+// The game polls far more often than a key could need; reading the window system's queue costs
+// system calls.
+constexpr uint64_t lookIntervalMicros = 1'000;
+// SDL does some housekeeping when it pumps (the screen saver, for one).
+constexpr uint64_t pumpIntervalMicros = 250'000;
+
+}  // namespace
+
+SdlBackend::SdlBackend() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // main() has its own
+    // Without this SDL's window surface goes through OpenGL again, which is what the surface
+    // path exists to avoid.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    window_ = std::make_unique<Window>();
+    eventWait_ = std::make_unique<EventWait>(window_->handle());
+    SDL_StopTextInput();
+    audio_ = std::make_unique<Audio>();
+}
+
+SdlBackend::~SdlBackend() {
+    close();
+}
+
+void SdlBackend::close() {
+    audio_.reset();
+    eventWait_.reset();
+    window_.reset();
+    SDL_Quit();
+}
+
+uint64_t SdlBackend::now() {
+    return monotonicMicros();
+}
+
+void SdlBackend::checkStop() {
+    if (!stopped_ && terminationRequested()) {
+        stopped_ = true;
+        throw ProgramStop{ProgramStop::Cause::terminated};
+    }
+}
+
+void SdlBackend::deliver(Pc& pc, const std::vector<uint8_t>& bytes) {
+    for (uint8_t byte : bytes) {
+        pc.keyboardController().receive(byte);
+    }
+    pc.deliverKeyboardInterrupts();
+}
+
+bool SdlBackend::handle(Pc& pc, const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            if (!stopped_) {
+                stopped_ = true;
+                throw ProgramStop{ProgramStop::Cause::windowClosed};
+            }
+            return false;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const KeyAction action = keys_.handle(
+                KeyEvent{event.key.keysym.scancode, event.type == SDL_KEYDOWN,
+                         event.key.repeat != 0, (event.key.keysym.mod & KMOD_ALT) != 0});
+            if (action.toggleFullScreen && window_) {
+                window_->toggleFullScreen();
+                tracker_.invalidate();
+            }
+            if (action.bytes.empty()) {
+                return false;
+            }
+            deliver(pc, action.bytes);
+            return true;
+        }
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    deliver(pc, keys_.focusLost());
+                    return true;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    tracker_.invalidate();
+                    return false;
+                default:
+                    return false;
+            }
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            tracker_.invalidate();
+            return false;
+        default:
+            return false;
+    }
+}
+
+bool SdlBackend::drainEvents(Pc& pc, bool always) {
+    const uint64_t t = now();
+    if (!always && t - lastLook_ < lookIntervalMicros && t - lastPump_ < pumpIntervalMicros) {
+        return false;
+    }
+    lastLook_ = lastPump_ = t;
+    presented_ = false;
+    bool input = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        input = handle(pc, event) || input;
+    }
+    return input;
+}
+
+void SdlBackend::presentIfChanged(Pc& pc) {
+    if (!window_) {
+        return;
+    }
+    const uint64_t t = now();
+    if (tracker_.takeIfChanged(pc.video(), t)) {
+        renderScreen(pc.video(), blinkVisibleAt(t), *image_);
+        if (!window_->present(*image_)) {
+            tracker_.invalidate();
+        }
+        presented_ = true;
+    }
+    if (audio_) {
+        audio_->idle(t);
+    }
+}
+
+void SdlBackend::pump(Pc& pc, PumpReason) {
+    if (!window_) {
+        return;
+    }
+    checkStop();
+    drainEvents(pc);
+    presentIfChanged(pc);
+}
+
+bool SdlBackend::waitOnce(Pc& pc, uint64_t deadline) {
+    const uint64_t t = now();
+    const uint64_t until = std::min({deadline, tracker_.nextChangeBy(t), t + longestWaitMicros});
+    // Whole milliseconds, rounded up, so the wait never ends before the deadline it serves.
+    const uint64_t micros = until > t ? until - t : 0;
+    const int timeout = static_cast<int>(std::max<uint64_t>(1, (micros + 999) / 1000));
+    bool input = false;
+    // Our own wait is only sound while nothing can be queued already: SDL's queue is empty and
+    // no presentation since the last pump can have read events off the connection.
+    if (eventWait_->available() && !presented_ &&
+        SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) {
+        if (eventWait_->wait(timeout) || now() - lastPump_ >= pumpIntervalMicros) {
+            input = drainEvents(pc, true);
+        } else {
+            lastLook_ = now();
+        }
+    } else {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, timeout) != 0) {
+            input = handle(pc, event);
+            input = drainEvents(pc, true) || input;
+        } else {
+            lastLook_ = lastPump_ = now();  // SDL pumped and found nothing
+            presented_ = false;
+        }
+    }
+    checkStop();
+    presentIfChanged(pc);
+    return input;
+}
+
+void SdlBackend::waitUntil(Pc& pc, uint64_t deadline, bool wakeOnInput) {
+    if (!window_ || stopped_) {
+        return;
+    }
+    checkStop();
+    const bool input = drainEvents(pc);
+    presentIfChanged(pc);
+    if (input && wakeOnInput) {
+        return;
+    }
+    while (now() < deadline) {
+        if (waitOnce(pc, deadline) && wakeOnInput) {
+            return;
+        }
+    }
+}
+
+void SdlBackend::waitForInput(Pc& pc) {
+    if (!window_ || stopped_) {
+        SDL_Delay(static_cast<Uint32>(longestWaitMicros / 1000));  // nothing will come
+        return;
+    }
+    checkStop();
+    const bool input = drainEvents(pc);
+    presentIfChanged(pc);
+    if (input) {
+        return;
+    }
+    while (!waitOnce(pc, UINT64_MAX)) {
+    }
+}
+
+void SdlBackend::speaker(uint16_t hz) {
+    if (audio_) {
+        audio_->speaker(now(), hz);
+    }
+}
+
+void SdlBackend::deliverHeldModifiers(Pc& pc) {
+    // SDL learns which keys are down when the window gets the keyboard; give it a moment. A
+    // close request meanwhile is left for the program's first pump.
+    const uint64_t giveUp = now() + 250'000;
+    SDL_Event event;
+    for (;;) {
+        while (SDL_PollEvent(&event) != 0) {
+            if (event.type == SDL_QUIT) {
+                SDL_PushEvent(&event);
+                return;
+            }
+            handle(pc, event);
+        }
+        if (window_->hasFocus() || now() >= giveUp) {
+            break;
+        }
+        SDL_WaitEventTimeout(nullptr, 10);
+    }
+    deliver(pc, keys_.heldAtStart(SDL_GetModState()));
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,61 @@
+// The backend players use: an SDL2 window with keyboard and audio.
+#pragma once
+
+#include <SDL_events.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/pc.h"
+#include "platform/renderer.h"
+#include "platform/sdl/audio.h"
+#include "platform/sdl/event_wait.h"
+#include "platform/sdl/keymap.h"
+#include "platform/sdl/picture_tracker.h"
+#include "platform/sdl/window.h"
+
+namespace platform::sdl {
+
+class SdlBackend final : public Backend {
+  public:
+    // Opens the window (throws WindowError) and the audio device (silence when there is none).
+    SdlBackend();
+    ~SdlBackend() override;
+
+    uint64_t now() override;
+    void pump(Pc& pc, PumpReason reason) override;
+    void waitUntil(Pc& pc, uint64_t deadline, bool wakeOnInput) override;
+    void waitForInput(Pc& pc) override;
+    void speaker(uint16_t hz) override;
+
+    // Ctrl and Alt already held when the window opened reach the PC as make codes, so the BIOS
+    // shift flags are right before the game first reads them.
+    void deliverHeldModifiers(Pc& pc);
+    // Closes the window and the audio device; the backend does nothing afterwards.
+    void close();
+    const char* presentation() const { return window_ ? window_->presentation() : "closed"; }
+
+  private:
+    // Handles one event; true when key bytes reached the PC.
+    bool handle(Pc& pc, const SDL_Event& event);
+    // Reads SDL's queue unless it was looked at a moment ago (or `always`).
+    bool drainEvents(Pc& pc, bool always = false);
+    void deliver(Pc& pc, const std::vector<uint8_t>& bytes);
+    void presentIfChanged(Pc& pc);
+    void checkStop();
+    // Sleeps until an event or `deadline` at the latest; true when key bytes reached the PC.
+    bool waitOnce(Pc& pc, uint64_t deadline);
+
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<EventWait> eventWait_;
+    std::unique_ptr<Audio> audio_;
+    KeyRouter keys_;
+    PictureTracker tracker_;
+    std::unique_ptr<ScreenImage> image_ = std::make_unique<ScreenImage>();
+    uint64_t lastLook_ = 0;   // when the queue was last known to be empty
+    uint64_t lastPump_ = 0;   // when SDL last pumped its events
+    bool presented_ = false;  // presented since the last pump (its replies may hold events)
+    bool stopped_ = false;    // a ProgramStop was thrown: from now on only the report is shown
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,66 @@
+#include "platform/sdl/window.h"
+
+#include <SDL.h>
+
+namespace platform::sdl {
+
+namespace {
+
+// The largest whole multiple of 320 x 240 that leaves some of the desktop around it.
+void initialSize(int& width, int& height) {
+    width = 640;
+    height = 480;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        return;
+    }
+    for (int k = 2; k <= 8; k++) {
+        if (320 * k > usable.w * 9 / 10 || 240 * k > usable.h * 9 / 10) {
+            break;
+        }
+        width = 320 * k;
+        height = 240 * k;
+    }
+}
+
+}  // namespace
+
+Window::Window() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        throw WindowError(SDL_GetError());
+    }
+    int width = 0, height = 0;
+    initialSize(width, height);
+    window_ = SDL_CreateWindow("ZIRKOVAD", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                               height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+        const WindowError error(SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw error;
+    }
+    SDL_SetWindowMinimumSize(window_, 320, 240);
+    presenter_ = makeGpuPresenter(window_);
+    gpu_ = presenter_ != nullptr;
+    if (!gpu_) {
+        presenter_ = makeSurfacePresenter(window_);
+    }
+}
+
+Window::~Window() {
+    presenter_.reset();
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
+
+void Window::toggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool Window::hasFocus() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,39 @@
+// The game's window: 4:3, resizable, full screen on request.
+#pragma once
+
+#include <SDL_video.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "platform/renderer.h"
+#include "platform/sdl/presenter.h"
+
+namespace platform::sdl {
+
+// No window could be opened (no display, no video driver).
+struct WindowError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Window {
+  public:
+    Window();  // throws WindowError
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    bool present(const ScreenImage& image) { return presenter_->present(image); }
+    void toggleFullScreen();
+    bool hasFocus() const;
+    SDL_Window* handle() const { return window_; }
+    // Which presentation path was taken: "gpu" or "surface".
+    const char* presentation() const { return gpu_ ? "gpu" : "surface"; }
+
+  private:
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<Presenter> presenter_;
+    bool gpu_ = false;
+};
+
+}  // namespace platform::sdl
