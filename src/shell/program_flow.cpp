@@ -9,6 +9,7 @@
 #include "screen/low_res.h"
 #include "shell/help_screens.h"
 #include "shell/program.h"
+#include "shell/screen_text.h"
 #include "shell/title_screen.h"
 #include "world/world.h"
 #include "world/world_builder.h"
@@ -24,12 +25,6 @@ constexpr uint8_t charEsc = 27;
 
 platform::Console& con() {
     return platform::console();
-}
-
-void writeAt(int column, int line, uint8_t colour, std::string_view text) {
-    con().gotoXY(column, line);
-    con().textColor(colour);
-    con().write(text);
 }
 
 void showDiagnostics() {
@@ -63,7 +58,7 @@ void playFromMenu() {
     if (world::builder.worldStage > 0) {
         con().window(1, 1, 80, 25);
         clearWindow();
-        writeAt(32, 25, 1 + 128, "(creating world)");
+        writeTextAt(32, 25, 1 + 128, "(creating world)");
         parkCursor();
     }
     while (world::builder.worldStage != world::stageReady) {
@@ -88,7 +83,7 @@ void runMenuLoop() {
         }
         if (world::builder.worldStage == world::stageReady && !program.worldReadyShown) {
             con().window(1, 1, 80, 25);
-            writeAt(32 + program.statusShift, 25, 2, "  (world ready)  ");
+            writeTextAt(32 + program.statusShift, 25, 2, "  (world ready)  ");
             parkCursor();
             program.worldReadyShown = true;
         }
@@ -139,7 +134,7 @@ void parkCursor() {
 void beginNewWorld() {
     drawTitleScreen();
     con().window(1, 1, 80, 25);
-    writeAt(32 + program.statusShift, 25, 1, "(creating world)");
+    writeTextAt(32 + program.statusShift, 25, 1, "(creating world)");
     parkCursor();
     program.worldReadyShown = false;
     world::builder.worldStage = world::stageNotStarted;
