@@ -11,6 +11,18 @@ namespace play {
 
 MatchStats matchStats;
 
+namespace {
+
+FrameObserver frameObserver = nullptr;
+void* frameObserverContext = nullptr;
+
+}  // namespace
+
+void setFrameObserver(FrameObserver observer, void* context) {
+    frameObserver = observer;
+    frameObserverContext = context;
+}
+
 void setUpRound(RoundState& state) {
     state.burstsInUse = 0;
     for (DebrisBurst& burst : state.bursts) {
@@ -56,10 +68,14 @@ void playMatch(RoundState& state) {
         screen::enterLowRes();
         world::drawBases(state);
         screen::drawPlayScreen();
+        int frame = 0;
         do {
             runFrame(state);
             waitForNextTick(state);
             stepFrameMarker(state);
+            if (frameObserver != nullptr) {
+                frameObserver(state, matchStats.roundNumber, ++frame, frameObserverContext);
+            }
         } while (!state.roundOver);
         endRound(state);
     } while (!state.matchOver);

@@ -16,6 +16,13 @@ void playMatch();
 // The same on a record the caller keeps, so tests and the soak can watch and steer the match
 // (it is reset at the start).
 void playMatch(RoundState& state);
+
+// Watches play frame by frame (the frame hashes of replays, the soak). Called after every frame,
+// once the tick has been waited for and the marker drawn, with the round being played and the
+// frame's number in that round from 1. Nothing else happens between two frames, so the World it
+// sees is also the one the next frame starts from. nullptr removes it.
+using FrameObserver = void (*)(const RoundState& state, int round, int frame, void* context);
+void setFrameObserver(FrameObserver observer, void* context = nullptr);
 void setUpRound(RoundState& state);
 void showRoundBanner();
 // One frame of play without the wait for the tick and the frame marker, so that tests,

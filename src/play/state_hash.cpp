@@ -1,0 +1,226 @@
+#include "play/state_hash.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "world/world.h"
+
+namespace play {
+
+namespace {
+
+constexpr uint64_t fnvOffset = 14695981039346656037ull;
+constexpr uint64_t fnvPrime = 1099511628211ull;
+constexpr int worldBandRows = 64;
+
+// 64-bit FNV-1a, fed little-endian bytes of each value.
+class Fnv {
+  public:
+    void byte(uint8_t b) {
+        hash_ ^= b;
+        hash_ *= fnvPrime;
+    }
+    void u16(uint16_t v) {
+        byte(static_cast<uint8_t>(v & 0xFF));
+        byte(static_cast<uint8_t>(v >> 8));
+    }
+    void i16(int16_t v) { u16(static_cast<uint16_t>(v)); }
+    void flag(bool v) { byte(v ? 1 : 0); }
+    void u64(uint64_t v) {
+        for (int i = 0; i < 8; i++) {
+            byte(static_cast<uint8_t>(v >> (8 * i)));
+        }
+    }
+    uint64_t value() const { return hash_; }
+
+  private:
+    uint64_t hash_ = fnvOffset;
+};
+
+// Players 1 and 2 only: element 0 of the per-player arrays is never used.
+template <typename T, typename Feed>
+uint64_t perPlayer(const PerPlayer<T>& values, Feed feed) {
+    Fnv h;
+    for (int p = 1; p <= 2; p++) {
+        feed(h, values[p]);
+    }
+    return h.value();
+}
+
+uint64_t players16(const PerPlayer<int16_t>& values) {
+    return perPlayer(values, [](Fnv& h, int16_t v) { h.i16(v); });
+}
+
+uint64_t playersFlag(const PerPlayer<bool>& values) {
+    return perPlayer(values, [](Fnv& h, bool v) { h.flag(v); });
+}
+
+template <typename T, typename Feed>
+uint64_t shotField(const PerPlayer<std::array<T, shotSlots + 1>>& values, Feed feed) {
+    Fnv h;
+    for (int p = 1; p <= 2; p++) {
+        for (int s = 1; s <= shotSlots; s++) {
+            feed(h, values[p][s]);
+        }
+    }
+    return h.value();
+}
+
+uint64_t one16(int16_t v) {
+    Fnv h;
+    h.i16(v);
+    return h.value();
+}
+
+uint64_t oneFlag(bool v) {
+    Fnv h;
+    h.flag(v);
+    return h.value();
+}
+
+uint64_t burstsHash(const RoundState& state) {
+    Fnv h;
+    for (int i = 1; i <= burstSlots; i++) {
+        const DebrisBurst& b = state.bursts[i];
+        h.flag(b.active);
+        h.i16(b.count);
+        h.i16(b.lifetime);
+        h.i16(b.age);
+        const int count = std::clamp<int>(b.count, 0, burstParticles);
+        for (int k = 1; k <= count; k++) {
+            h.i16(b.x[k]);
+            h.i16(b.y[k]);
+            h.i16(b.dx[k]);
+            h.i16(b.dy[k]);
+        }
+    }
+    return h.value();
+}
+
+uint64_t soundQueueHash(const RoundState& state) {
+    Fnv h;
+    for (uint16_t slot : state.soundQueue) {
+        h.u16(slot);
+    }
+    return h.value();
+}
+
+uint64_t worldBand(int band) {
+    Fnv h;
+    for (int y = band * worldBandRows; y < (band + 1) * worldBandRows; y++) {
+        const uint8_t* row = world::worldRows[y];
+        for (int i = 0; i < world::worldRowBytes; i++) {
+            h.byte(row[i]);
+        }
+    }
+    return h.value();
+}
+
+constexpr std::string_view fieldNames[] = {"lastTick",
+                                           "soundOn",
+                                           "matchOver",
+                                           "markerPos",
+                                           "baseX",
+                                           "baseY",
+                                           "roundOver",
+                                           "roundEndCountdown",
+                                           "meterPhase",
+                                           "tankX",
+                                           "tankY",
+                                           "tankDir",
+                                           "moving",
+                                           "digDelay",
+                                           "energy",
+                                           "shield",
+                                           "energyShown",
+                                           "shieldShown",
+                                           "staticFrames",
+                                           "fireDelay",
+                                           "shotX",
+                                           "shotY",
+                                           "shotDir",
+                                           "soundQueue",
+                                           "soundPos",
+                                           "bursts",
+                                           "burstsInUse",
+                                           "roundNumber",
+                                           "wins",
+                                           "shotsFired",
+                                           "shotsHit",
+                                           "metersDug",
+                                           "metersTravelled",
+                                           "alive",
+                                           "world rows 0-63",
+                                           "world rows 64-127",
+                                           "world rows 128-191",
+                                           "world rows 192-255",
+                                           "world rows 256-319",
+                                           "world rows 320-383",
+                                           "world rows 384-447",
+                                           "world rows 448-511"};
+constexpr int worldBands = world::worldHeight / worldBandRows;
+
+}  // namespace
+
+std::vector<FieldHash> stateFieldHashes(const RoundState& state) {
+    const MatchStats& stats = matchStats;
+    std::vector<uint64_t> hashes = {
+        one16(static_cast<int16_t>(state.lastTick)),
+        oneFlag(state.soundOn),
+        oneFlag(state.matchOver),
+        one16(state.markerPos),
+        players16(state.baseX),
+        players16(state.baseY),
+        oneFlag(state.roundOver),
+        one16(state.roundEndCountdown),
+        one16(state.meterPhase),
+        players16(state.tankX),
+        players16(state.tankY),
+        perPlayer(state.tankDir, [](Fnv& h, Direction d) { h.byte(d); }),
+        playersFlag(state.moving),
+        players16(state.digDelay),
+        players16(state.energy),
+        players16(state.shield),
+        players16(state.energyShown),
+        players16(state.shieldShown),
+        players16(state.staticFrames),
+        players16(state.fireDelay),
+        shotField(state.shotX, [](Fnv& h, int16_t v) { h.i16(v); }),
+        shotField(state.shotY, [](Fnv& h, int16_t v) { h.i16(v); }),
+        shotField(state.shotDir, [](Fnv& h, Direction d) { h.byte(d); }),
+        soundQueueHash(state),
+        one16(static_cast<int16_t>(state.soundPos)),
+        burstsHash(state),
+        one16(state.burstsInUse),
+        one16(stats.roundNumber),
+        players16(stats.wins),
+        players16(stats.shotsFired),
+        players16(stats.shotsHit),
+        players16(stats.metersDug),
+        players16(stats.metersTravelled),
+        playersFlag(stats.alive),
+    };
+    for (int band = 0; band < worldBands; band++) {
+        hashes.push_back(worldBand(band));
+    }
+    assert(hashes.size() == std::size(fieldNames));
+    std::vector<FieldHash> fields;
+    for (size_t i = 0; i < std::size(fieldNames); i++) {
+        fields.push_back({fieldNames[i], hashes.at(i)});
+    }
+    return fields;
+}
+
+uint64_t stateHash(const RoundState& state) {
+    Fnv h;
+    for (const FieldHash& field : stateFieldHashes(state)) {
+        h.u64(field.hash);
+    }
+    return h.value();
+}
+
+std::vector<std::string_view> stateFieldNames() {
+    return {std::begin(fieldNames), std::end(fieldNames)};
+}
+
+}  // namespace play

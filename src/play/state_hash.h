@@ -1,0 +1,30 @@
+// A fingerprint of the game after a frame: same input, same game, on every build.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "play/round_state.h"
+
+namespace play {
+
+// One part of the state and its hash. The World comes in bands of 64 rows, so a difference can
+// be found without comparing whole Worlds.
+struct FieldHash {
+    std::string_view name;
+    uint64_t hash;
+};
+
+// RoundState without its per-turn scratch fields, the match statistics and the World, field by
+// field in a fixed order. Fields are fed value by value, never as raw bytes with padding, so the
+// result is the same with every compiler and optimisation level.
+std::vector<FieldHash> stateFieldHashes(const RoundState& state);
+
+// All of it in one 64-bit value (FNV-1a over the field hashes in their order).
+uint64_t stateHash(const RoundState& state);
+
+// The field names in the order stateFieldHashes gives them.
+std::vector<std::string_view> stateFieldNames();
+
+}  // namespace play
