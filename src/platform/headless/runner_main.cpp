@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/headless/frame_hashes.h"
 #include "platform/headless/runner_options.h"
 #include "platform/headless/screen_dump.h"
 #include "platform/renderer.h"
@@ -17,6 +18,10 @@ namespace {
 constexpr const char* programName = "zirkovad-headless";
 
 std::variant<Script, std::string> loadScript(const std::string& path) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        return "cannot read " + path + ": it is a directory";
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return std::string("cannot read ") + path + ": " + std::strerror(errno);
@@ -68,8 +73,29 @@ int runnerMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
             dumpError = std::move(failure);
         }
     };
+    std::ofstream hashFile, fieldFile;
+    for (auto [path, file] : {std::pair{&options.frameHashesPath, &hashFile},
+                              std::pair{&options.fieldHashesPath, &fieldFile}}) {
+        if (!path->empty()) {
+            file->open(*path, std::ios::binary | std::ios::trunc);
+            if (!*file) {
+                err << programName << ": cannot write " << *path << ": " << std::strerror(errno)
+                    << "\n";
+                return exitCannotWrite;
+            }
+        }
+    }
+    FrameHashRecorder recorder(hashFile.is_open() ? &hashFile : nullptr,
+                               fieldFile.is_open() ? &fieldFile : nullptr);
     Session session(options.session);
     const shell::RunResult result = session.run(script, writeDump);
+    for (auto [path, file] : {std::pair{&options.frameHashesPath, &hashFile},
+                              std::pair{&options.fieldHashesPath, &fieldFile}}) {
+        if (file->is_open() && !file->flush()) {
+            err << programName << ": cannot write " << *path << "\n";
+            return exitCannotWrite;
+        }
+    }
 
     for (const shell::ReportLine& line : result.report) {
         out << line.text << "\n";
