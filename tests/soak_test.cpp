@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int defaultMatches = 6;
+constexpr int defaultMatches = 40;
 constexpr int framesBeforeEsc = 20000;  // a match nobody can finish is ended like a person would
 constexpr size_t failuresShown = 20;
 

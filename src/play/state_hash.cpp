@@ -116,8 +116,7 @@ uint64_t worldBand(int band) {
     return h.value();
 }
 
-constexpr std::string_view fieldNames[] = {"lastTick",
-                                           "soundOn",
+constexpr std::string_view fieldNames[] = {"soundOn",
                                            "matchOver",
                                            "markerPos",
                                            "baseX",
@@ -150,14 +149,14 @@ constexpr std::string_view fieldNames[] = {"lastTick",
                                            "metersDug",
                                            "metersTravelled",
                                            "alive",
-                                           "world rows 0-63",
-                                           "world rows 64-127",
-                                           "world rows 128-191",
-                                           "world rows 192-255",
-                                           "world rows 256-319",
-                                           "world rows 320-383",
-                                           "world rows 384-447",
-                                           "world rows 448-511"};
+                                           "world0-63",
+                                           "world64-127",
+                                           "world128-191",
+                                           "world192-255",
+                                           "world256-319",
+                                           "world320-383",
+                                           "world384-447",
+                                           "world448-511"};
 constexpr int worldBands = world::worldHeight / worldBandRows;
 
 }  // namespace
@@ -165,7 +164,6 @@ constexpr int worldBands = world::worldHeight / worldBandRows;
 std::vector<FieldHash> stateFieldHashes(const RoundState& state) {
     const MatchStats& stats = matchStats;
     std::vector<uint64_t> hashes = {
-        one16(static_cast<int16_t>(state.lastTick)),
         oneFlag(state.soundOn),
         oneFlag(state.matchOver),
         one16(state.markerPos),

@@ -44,6 +44,7 @@ std::optional<std::vector<PcKey>> parseKeyList(std::string_view list, std::strin
 std::string usageText() {
     return "usage: zirkovad-headless --script FILE --out DIR [--seed N] [--adapter CODE]\n"
            "                         [--memory-limit BYTES] [--hold KEY,KEY...]\n"
+           "                         [--frame-hashes FILE] [--field-hashes FILE]\n"
            "Runs ZIRKOVAD on a virtual clock with the key events of FILE; `dump NAME` lines\n"
            "write DIR/NAME.txt and DIR/NAME.png. Prints the exit report, then exit=N\n"
            "(exit=stopped when the script ended first).\n"
@@ -57,6 +58,9 @@ std::string usageText() {
            "  --memory-limit BYTES  free memory at start (default 589824; below 262144 the\n"
            "                        World cannot be allocated)\n"
            "  --hold KEY,KEY...     keys already held at start, e.g. LCtrl,LAlt\n"
+           "  --frame-hashes FILE   one line per frame of play: ROUND FRAME HASH, the hash\n"
+           "                        (16 hex digits) of the game state after the frame\n"
+           "  --field-hashes FILE   the same state part by part, to tell what differs\n"
            "Keys: " +
            keyNameList() +
            "\n"
@@ -80,7 +84,8 @@ std::variant<RunnerOptions, HelpRequested, UsageError> parseArguments(int argc,
         }
         const bool known = option == "--script" || option == "--out" || option == "--seed" ||
                            option == "--adapter" || option == "--memory-limit" ||
-                           option == "--hold";
+                           option == "--hold" || option == "--frame-hashes" ||
+                           option == "--field-hashes";
         if (!known) {
             return UsageError{"unknown argument \"" + std::string(argv[i]) + "\""};
         }
@@ -95,6 +100,10 @@ std::variant<RunnerOptions, HelpRequested, UsageError> parseArguments(int argc,
             options.scriptPath = *value;
         } else if (option == "--out") {
             options.outDir = *value;
+        } else if (option == "--frame-hashes") {
+            options.frameHashesPath = *value;
+        } else if (option == "--field-hashes") {
+            options.fieldHashesPath = *value;
         } else if (option == "--seed") {
             const auto seed = parseNumber<uint64_t>(*value);
             if (!seed) {

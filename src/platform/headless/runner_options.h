@@ -13,6 +13,8 @@ struct RunnerOptions {
     std::string scriptPath;
     std::string outDir;
     SessionOptions session;
+    std::string frameHashesPath;  // empty: none written
+    std::string fieldHashesPath;
 };
 
 struct HelpRequested {};
