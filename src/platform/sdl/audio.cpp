@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/sdl/clock.h"
+#include "platform/sdl/quiet_stderr.h"
 
 namespace platform::sdl {
 
@@ -20,7 +21,12 @@ constexpr uint64_t sleepAfterMicros = 2'000'000;
 }  // namespace
 
 Audio::Audio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    int status = 0;
+    {
+        QuietStderr quiet;
+        status = SDL_InitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (status != 0) {
         std::fprintf(stderr, "zirkovad: no sound: %s\n", SDL_GetError());
         return;
     }
@@ -33,7 +39,10 @@ Audio::Audio() {
     want.userdata = this;
     SDL_AudioSpec have{};
     // SDL converts to whatever the device takes, so the stream is always 48 kHz mono floats.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    {
+        QuietStderr quiet;
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    }
     if (device_ == 0) {
         std::fprintf(stderr, "zirkovad: no sound: %s\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

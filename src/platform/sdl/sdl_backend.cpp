@@ -223,6 +223,7 @@ void SdlBackend::deliverHeldModifiers(Pc& pc) {
     // SDL learns which keys are down when the window gets the keyboard; give it a moment. A
     // close request meanwhile is left for the program's first pump.
     const uint64_t giveUp = now() + 250'000;
+    bool focused = false;
     SDL_Event event;
     for (;;) {
         while (SDL_PollEvent(&event) != 0) {
@@ -230,9 +231,11 @@ void SdlBackend::deliverHeldModifiers(Pc& pc) {
                 SDL_PushEvent(&event);
                 return;
             }
+            focused = focused || (event.type == SDL_WINDOWEVENT &&
+                                  event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
             handle(pc, event);
         }
-        if (window_->hasFocus() || now() >= giveUp) {
+        if (focused || now() >= giveUp) {
             break;
         }
         SDL_WaitEventTimeout(nullptr, 10);

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstring>
+#include <string>
+
 namespace platform::sdl {
 
 namespace {
@@ -23,12 +26,40 @@ void initialSize(int& width, int& height) {
     }
 }
 
+// SDL falls back to video drivers that show nothing; without a display we say so instead of
+// running in an invisible window. A driver the user names is taken as it is.
+void initVideo() {
+    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            throw WindowError(SDL_GetError());
+        }
+        return;
+    }
+    // Without these the Wayland library cannot connect, and says so on standard error.
+    const bool wayland =
+        SDL_getenv("WAYLAND_DISPLAY") != nullptr || SDL_getenv("XDG_RUNTIME_DIR") != nullptr;
+    std::string firstError;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); i++) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
+            std::strcmp(name, "evdev") == 0 || (!wayland && std::strcmp(name, "wayland") == 0)) {
+            continue;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            return;
+        }
+        if (firstError.empty()) {
+            firstError = SDL_GetError();
+        }
+    }
+    throw WindowError(firstError.empty() ? "no video driver" : firstError);
+}
+
 }  // namespace
 
 Window::Window() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw WindowError(SDL_GetError());
-    }
+    initVideo();
     int width = 0, height = 0;
     initialSize(width, height);
     window_ = SDL_CreateWindow("ZIRKOVAD", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
