@@ -1,0 +1,83 @@
+// The headless runner's script and command line over arbitrary text. A script that does not
+// parse gives one line on standard error naming the file and line, status 64, and nothing run;
+// no input crashes the parser. Scripts that do parse are not played (that is the replays' job).
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/headless/runner_main.h"
+#include "platform/headless/runner_options.h"
+#include "platform/headless/script.h"
+
+namespace hl = platform::headless;
+
+namespace {
+
+bool oneLine(const std::string& text) {
+    return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
+}
+
+// The input up to its first NUL byte is the script; after it, NUL-separated arguments.
+void checkArguments(const std::string& rest) {
+    std::vector<std::string> words = {"zirkovad-headless"};
+    std::istringstream in(rest);
+    for (std::string word; std::getline(in, word, '\0');) {
+        words.push_back(word);
+    }
+    std::vector<const char*> argv;
+    for (const std::string& w : words) {
+        argv.push_back(w.c_str());
+    }
+    const auto parsed = hl::parseArguments(static_cast<int>(argv.size()), argv.data());
+    if (const auto* error = std::get_if<hl::UsageError>(&parsed)) {
+        if (error->message.empty()) {
+            std::abort();
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const size_t nul = input.find('\0');
+    const std::string script = input.substr(0, nul);
+    if (nul != std::string::npos) {
+        checkArguments(input.substr(nul + 1));
+    }
+
+    std::istringstream in(script);
+    const auto parsed = hl::parseScript(in);
+    const auto* error = std::get_if<hl::ScriptError>(&parsed);
+    if (error == nullptr) {
+        const hl::Script& s = std::get<hl::Script>(parsed);
+        for (size_t i = 1; i < s.events.size(); i++) {
+            if (s.events[i].tick < s.events[i - 1].tick) {
+                std::abort();  // events in script order, ticks never decreasing
+            }
+        }
+        return 0;
+    }
+    if (error->line < 1 || error->message.empty() ||
+        error->message.find('\n') != std::string::npos) {
+        std::abort();
+    }
+
+    // The runner itself on that script: one line on standard error and status 64.
+    static const std::string path = "/tmp/zirkovad-script-fuzz-" + std::to_string(getpid());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << script;
+    const char* argv[] = {"zirkovad-headless", "--script", path.c_str(), "--out", "/tmp"};
+    std::ostringstream out, err;
+    const int status = hl::runnerMain(5, argv, out, err);
+    if (status != hl::exitUsage || !oneLine(err.str()) || !out.str().empty()) {
+        std::abort();
+    }
+    return 0;
+}
