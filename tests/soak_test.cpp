@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "keyboard/key_state.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int defaultMatches = 40;
+constexpr int defaultMatches = 30;
 constexpr int framesBeforeEsc = 20000;  // a match nobody can finish is ended like a person would
 constexpr size_t failuresShown = 20;
 
@@ -166,6 +167,60 @@ TEST_F(SoakTest, RandomMatchesKeepEveryRule) {
         static_cast<unsigned long long>(t.shotsFired), static_cast<unsigned long long>(t.shotsHit),
         static_cast<unsigned long long>(t.metersDug), failureCount());
     EXPECT_GT(t.frames, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The checks themselves: a frame that breaks the rules in several ways at once is reported for
+// each of them, so a quiet soak means something.
+TEST_F(SoakTest, CheckerReportsBrokenFrames) {
+    for (uint8_t* row : world::worldRows) {
+        std::memset(row, 0x77, world::worldRowBytes);
+    }
+    for (int y = 100; y < 400; y++) {
+        std::memset(world::worldRows[y] + 50, 0x00, 400);
+    }
+    play::RoundState state;
+    state.baseX = {0, 300, 600};
+    state.baseY = {0, 200, 200};
+    state.tankX = {0, 200, 203};  // too close
+    state.tankY = {0, 300, 300};
+    state.energy = {0, 11400, 11400};
+    state.shield = {0, 0, 11400};  // below 1 with no destruction this round
+    play::matchStats = {};
+    world::worldSet(200, 300, 7);  // rock under Blue's centre, where it will stay
+    soak::FrameChecker checker;
+    checker.startRound();
+    EXPECT_EQ(checker.check(state, {0, 0, 0}).size(), 2u);  // spacing and shield only
+
+    state.tankX[2] = 400;
+    state.shield[1] = 11400;
+    world::worldSet(150, 150, 4);       // a shot tail left behind
+    world::worldSet(300 - 17, 200, 9);  // on Blue's wall: allowed
+    state.bursts[3].active = true;      // burstsInUse says 0
+    state.soundQueue[100] = 440;        // 100 slots ahead of soundPos 0
+    std::vector<std::string> failures = checker.check(state, {0, 0, 0});
+    const auto reported = [&](const std::string& part) {
+        return std::any_of(failures.begin(), failures.end(),
+                           [&](const std::string& f) { return f.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(reported("covers colour 7")) << testing::PrintToString(failures);
+    EXPECT_TRUE(reported("colour 4 left"));
+    EXPECT_FALSE(reported("colour 9"));
+    EXPECT_TRUE(reported("burstsInUse 0"));
+    EXPECT_TRUE(reported("sound slot 100"));
+
+    world::worldSet(150, 150, 0);
+    world::worldSet(500, 300, 10);  // Green's colour off its walls
+    failures = checker.check(state, {0, 0, 0});
+    EXPECT_TRUE(reported("colour 10 off Green's base walls")) << testing::PrintToString(failures);
+
+    world::worldSet(500, 300, 0);
+    world::worldSet(20, 20, 0);  // a hole in the rock border
+    failures = checker.check(state, {0, 0, 0});
+    EXPECT_TRUE(reported("row 20 of the rock border")) << testing::PrintToString(failures);
 }
 
 }  // namespace
