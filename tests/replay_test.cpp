@@ -127,6 +127,10 @@ const Fixture fixtures[] = {
     {"drain", "firing until the energy is gone, view static, Green wins a round, then ESC"},
 };
 
+void PrintTo(const Fixture& fixture, std::ostream* out) {
+    *out << fixture.name << " (" << fixture.covers << ")";
+}
+
 class ReplayTest : public testing::TestWithParam<Fixture> {};
 
 TEST_P(ReplayTest, PlaysTheRecordedGame) {
