@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,17 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/termination.h"
 #include "shell/entry.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZIRKOVAD_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZIRKOVAD_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef ZIRKOVAD_ADDRESS_SANITIZER
+#define ZIRKOVAD_ADDRESS_SANITIZER 0
+#endif
 
 namespace {
 
@@ -86,7 +98,7 @@ void installSignalHandlers() {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         sigaction(signal, &stop, nullptr);
     }
-#if !defined(__SANITIZE_ADDRESS__)
+#if !ZIRKOVAD_ADDRESS_SANITIZER
     // The sanitizers report crashes better themselves. A stack of its own lets the handler run
     // even when the crash is a stack overflow.
     static char alternateStack[65536];

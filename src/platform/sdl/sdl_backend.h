@@ -33,7 +33,6 @@ class SdlBackend final : public Backend {
     void deliverHeldModifiers(Pc& pc);
     // Closes the window and the audio device; the backend does nothing afterwards.
     void close();
-    const char* presentation() const { return window_ ? window_->presentation() : "closed"; }
 
   private:
     // Handles one event; true when key bytes reached the PC.

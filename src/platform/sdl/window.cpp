@@ -71,8 +71,7 @@ Window::Window() {
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
     presenter_ = makeGpuPresenter(window_);
-    gpu_ = presenter_ != nullptr;
-    if (!gpu_) {
+    if (!presenter_) {
         presenter_ = makeSurfacePresenter(window_);
     }
 }

@@ -27,13 +27,10 @@ class Window {
     void toggleFullScreen();
     bool hasFocus() const;
     SDL_Window* handle() const { return window_; }
-    // Which presentation path was taken: "gpu" or "surface".
-    const char* presentation() const { return gpu_ ? "gpu" : "surface"; }
 
   private:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<Presenter> presenter_;
-    bool gpu_ = false;
 };
 
 }  // namespace platform::sdl
