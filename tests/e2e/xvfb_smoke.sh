@@ -41,7 +41,14 @@ fi
 SDL_AUDIODRIVER=dummy "$game" >"$work/game.out" 2>"$work/game.err" &
 game_pid=$!
 
-window=$(timeout 20 xdotool search --sync --name '^ZIRKOVAD$' 2>/dev/null | head -n1)
+window=""
+for _ in $(seq 200); do
+    window=$(timeout 5 xdotool search --all --pid "$game_pid" --name '^ZIRKOVAD$' 2>/dev/null |
+        head -n1)
+    [ -n "$window" ] && break
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its window appeared"
+    sleep 0.1
+done
 [ -n "$window" ] || fail "no ZIRKOVAD window within 20 s"
 
 # Let the menu come up, then quit the way a player does.
