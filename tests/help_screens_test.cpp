@@ -48,21 +48,6 @@ class HelpScreensTest : public testing_support::PcFixture {
         backend->scheduleBytes(at + ms, platform::breakBytes(platform::PcKey{scan, false}));
     }
 
-    // `text` at a 1-based column and line, every cell in `attribute`.
-    void expectText(int column, int line, const std::string& text, uint8_t attribute) {
-        EXPECT_EQ(textAt(column - 1, line - 1, static_cast<int>(text.size())), text)
-            << "line " << line << " column " << column;
-        for (size_t i = 0; i < text.size(); i++) {
-            EXPECT_EQ(attrAt(column - 1 + static_cast<int>(i), line - 1), attribute)
-                << "line " << line << " column " << column + i;
-        }
-    }
-
-    void expectBlank(int column, int line, int length) {
-        EXPECT_EQ(textAt(column - 1, line - 1, length), std::string(length, ' '))
-            << "line " << line << " column " << column;
-    }
-
     // Text of the implementer's own: starts at `first`, stays within `first`..`last`, all in one
     // colour.
     void expectBlock(int line, int first, int last, uint8_t attribute) {

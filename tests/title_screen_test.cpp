@@ -29,21 +29,6 @@ class TitleScreenTest : public testing_support::PcFixture {
         shell::drawTitleScreen();
     }
 
-    // `text` at a 1-based column and line, every cell in `attribute`.
-    void expectText(int column, int line, const std::string& text, uint8_t attribute) {
-        EXPECT_EQ(textAt(column - 1, line - 1, static_cast<int>(text.size())), text)
-            << "line " << line << " column " << column;
-        for (size_t i = 0; i < text.size(); i++) {
-            EXPECT_EQ(attrAt(column - 1 + static_cast<int>(i), line - 1), attribute)
-                << "line " << line << " column " << column + i;
-        }
-    }
-
-    void expectBlank(int column, int line, int length) {
-        EXPECT_EQ(textAt(column - 1, line - 1, length), std::string(length, ' '))
-            << "line " << line << " column " << column;
-    }
-
     // A statistics row: the label from the panel's left edge, then Blue's and Green's fields.
     void expectRow(int line, const std::string& label, const std::string& blueField,
                    const std::string& greenField) {

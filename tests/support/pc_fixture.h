@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/headless/headless_backend.h"
@@ -40,6 +41,21 @@ class PcFixture : public ::testing::Test {
         }
         return text;
     }
+    // Text screens count from 1: `text` at a 1-based column and line, every cell in `attribute`.
+    void expectText(int column, int line, const std::string& text, uint8_t attribute) {
+        EXPECT_EQ(textAt(column - 1, line - 1, static_cast<int>(text.size())), text)
+            << "line " << line << " column " << column;
+        for (size_t i = 0; i < text.size(); i++) {
+            EXPECT_EQ(attrAt(column - 1 + static_cast<int>(i), line - 1), attribute)
+                << "line " << line << " column " << column + i;
+        }
+    }
+
+    void expectBlank(int column, int line, int length) {
+        EXPECT_EQ(textAt(column - 1, line - 1, length), std::string(length, ' '))
+            << "line " << line << " column " << column;
+    }
+
     // Press and release of a set-1 make code, delivered at once.
     void typeScan(uint8_t make, bool extended = false) {
         if (extended)
