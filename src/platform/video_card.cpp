@@ -53,28 +53,13 @@ void VideoCard::writeCrtcData(uint8_t value) {
 
 void VideoCard::resetForTextMode() {
     crtc_.fill(0);
-    // Only the registers that shape the picture matter here.
-    switch (adapter_) {
-        case 3:
-        case 4:
-            crtc_[9] = 13;  // 25 rows of 14 lines on 350
-            break;
-        case 1:
-            crtc_[4] = 31;
-            crtc_[6] = 25;
-            crtc_[7] = 28;
-            crtc_[9] = 7;  // 25 rows of 8 lines on 200
-            break;
-        case 2:
-        case 8:
-            crtc_[4] = 31;
-            crtc_[6] = 25;
-            crtc_[7] = 28;
-            crtc_[9] = 15;  // 25 rows of 16 lines on 400
-            break;
-        default:
-            crtc_[9] = 15;
-            break;
+    // Only the registers that shape the picture matter here: 25 rows of 16 lines on 400, of 14
+    // on the EGA's 350 and of 8 on the CGA's 200.
+    crtc_[9] = (adapter_ == 3 || adapter_ == 4) ? 13 : adapter_ == 1 ? 7 : 15;
+    if (cgaFamily(adapter_)) {
+        crtc_[4] = 31;  // the 6845's vertical total, displayed rows and sync
+        crtc_[6] = 25;
+        crtc_[7] = 28;
     }
     modeControl_ = 0x29;
     attributeBlink_ = true;
