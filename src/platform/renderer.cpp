@@ -40,8 +40,8 @@ Layout layoutOf(const VideoCard& video) {
 }
 
 uint32_t pixel(DacColor c) {
-    auto eight = [](uint8_t six) { return static_cast<uint8_t>((six * 255 + 31) / 63); };
-    const uint8_t bytes[4] = {eight(c.red), eight(c.green), eight(c.blue), 255};
+    const uint8_t bytes[4] = {eightBitIntensity(c.red), eightBitIntensity(c.green),
+                              eightBitIntensity(c.blue), 255};
     uint32_t value;
     std::memcpy(&value, bytes, sizeof value);
     return value;

@@ -11,6 +11,11 @@ namespace platform {
 inline constexpr int screenWidth = 640;
 inline constexpr int screenHeight = 400;
 
+// A DAC intensity 0..63 as 0..255.
+inline constexpr uint8_t eightBitIntensity(uint8_t six) {
+    return static_cast<uint8_t>((six * 255 + 31) / 63);
+}
+
 // Bytes R, G, B, A per pixel, row by row from the top-left corner.
 using ScreenImage = std::array<uint8_t, screenWidth * screenHeight * 4>;
 

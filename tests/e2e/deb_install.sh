@@ -1,0 +1,60 @@
+#!/bin/bash
+# The Debian package as a player gets it: unpacked into a fresh root, its menu entry, icons and
+# manual page where a desktop looks for them, and the installed game started from the path in
+# its menu entry, in a real window, quit with F10, exit status 0.
+#   deb_install.sh BUILD-DIR      makes the package there with cpack (CPACK: the cpack to use)
+#   deb_install.sh PACKAGE.deb
+set -u
+
+target=${1:?usage: deb_install.sh BUILD-DIR | PACKAGE.deb}
+e2e_name=deb_install
+. "$(dirname "$0")/game_window.sh"
+
+if [ -d "$target" ]; then
+    timeout 120 "${CPACK:-cpack}" -G DEB --config "$target/CPackConfig.cmake" -B "$work/package" \
+        >"$work/cpack.log" 2>&1 || fail "cpack failed: $(tail -n 20 "$work/cpack.log")"
+    package=$(find "$work/package" -maxdepth 1 -name '*.deb' | head -n1)
+    [ -n "$package" ] || fail "cpack made no .deb: $(tail -n 20 "$work/cpack.log")"
+else
+    package=$target
+fi
+
+field() { timeout 10 dpkg-deb --field "$package" "$1"; }
+[ "$(field Section)" = games ] || fail "section '$(field Section)', expected games"
+case "$(field Depends)" in
+    *libc6*libsdl2-2.0-0* | *libsdl2-2.0-0*libc6*) ;;
+    *) fail "Depends lacks libc6 or libsdl2-2.0-0: '$(field Depends)'" ;;
+esac
+
+root=$work/root
+timeout 60 dpkg-deb --extract "$package" "$root" || fail "dpkg-deb could not unpack $package"
+
+entry=$root/usr/share/applications/zirkovad.desktop
+[ -s "$entry" ] || fail "no menu entry in the package"
+if command -v desktop-file-validate >/dev/null; then
+    timeout 10 desktop-file-validate "$entry" >"$work/validate.log" 2>&1 ||
+        fail "desktop-file-validate: $(cat "$work/validate.log")"
+fi
+
+# Width and height from the PNG header, which must match the icon folder's size.
+for size in 64 128; do
+    icon=$root/usr/share/icons/hicolor/${size}x$size/apps/zirkovad.png
+    [ -s "$icon" ] || fail "no ${size}x$size icon in the package"
+    shape=$(od -An -tu1 -j16 -N8 "$icon" |
+        awk '{ print $1*16777216 + $2*65536 + $3*256 + $4 "x" $5*16777216 + $6*65536 + $7*256 + $8 }')
+    [ "$shape" = "${size}x$size" ] || fail "the ${size}x$size icon is $shape"
+done
+
+man=$root/usr/share/man/man6/zirkovad.6.gz
+[ -s "$man" ] || fail "no manual page in the package"
+gzip -dc "$man" | grep -q '^\.SH EXIT STATUS' || fail "the manual page has no exit status section"
+
+exec_path=$(sed -n 's/^Exec=//p' "$entry")
+[ "$exec_path" = /usr/games/zirkovad ] || fail "menu entry runs '$exec_path', expected /usr/games/zirkovad"
+[ -x "$root$exec_path" ] || fail "the menu entry's program is not in the package"
+
+use_display
+start_game "$root$exec_path"
+wait_for_window
+quit_with_f10
+echo "deb_install: package unpacked, installed game opened its window, F10 quit with exit status 0"
