@@ -2,7 +2,8 @@
 # file lives in $work, which goes at exit together with the game and any X server started here.
 #   use_display        the display in DISPLAY when it answers, else a virtual X server of its own
 #   start_game PATH    the game with silent audio, output in $work/game.out and $work/game.err
-#   wait_for_window    sets window to the game's window, or fails after 20 s
+#   wait_for_window    sets window to the game's own window, or fails after 20 s or when the
+#                      game ends first
 #   quit_with_f10      F10 as a player presses it; expects exit status 0 and no report
 
 work=$(mktemp -d)
@@ -47,7 +48,14 @@ start_game() {
 }
 
 wait_for_window() {
-    window=$(timeout 20 xdotool search --sync --name '^ZIRKOVAD$' 2>/dev/null | head -n1)
+    window=""
+    for _ in $(seq 200); do
+        window=$(timeout 5 xdotool search --all --pid "$game_pid" --name '^ZIRKOVAD$' 2>/dev/null |
+            head -n1)
+        [ -n "$window" ] && break
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its window appeared"
+        sleep 0.1
+    done
     [ -n "$window" ] || fail "no ZIRKOVAD window within 20 s"
 }
 
