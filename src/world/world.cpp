@@ -36,12 +36,15 @@ void allocateWorld() {
     } catch (const std::bad_alloc&) {
         shell::abortProgram(shell::abortNoMemory);
     }
-    // Each row is taken from DOS's free memory, right behind the previous one.
+    // Each row is taken from DOS's free memory, right behind the previous one. The row table is
+    // filled only once every row is had, so an abort leaves no pointer into freed memory.
     for (int y = 0; y < worldHeight; y++) {
         if (platform::pc().largestFreeBlock() < worldRowBytes ||
             !platform::pc().allocate(worldRowBytes)) {
             shell::abortProgram(shell::abortNoMemory);
         }
+    }
+    for (int y = 0; y < worldHeight; y++) {
         worldRows[y] = block.get() + y * worldRowBytes;
     }
     storage = std::move(block);

@@ -88,7 +88,11 @@ void HeadlessBackend::waitForInput(Pc& pc) {
 }
 
 void HeadlessBackend::speaker(uint16_t hz) {
-    tones_.push_back({clock_, hz});
+    // Three changes a frame; the cap keeps a runner left going for days from growing without
+    // bound, far beyond what any test looks at.
+    if (tones_.size() < maxRecordedTones) {
+        tones_.push_back({clock_, hz});
+    }
 }
 
 }  // namespace platform::headless

@@ -44,7 +44,9 @@ class HeadlessBackend : public Backend {
         uint64_t at;
         uint16_t hz;
     };
+    // The speaker's changes in order, the first million of them.
     const std::vector<ToneChange>& tones() const { return tones_; }
+    static constexpr size_t maxRecordedTones = 1 << 20;
 
   private:
     // Runs every action due by the clock; true when one delivered key bytes.
