@@ -44,6 +44,8 @@ add_custom_target(zirkovad-desktop-files ALL DEPENDS ${ZIRKOVAD_DESKTOP_FILES})
 install(FILES ${ZIRKOVAD_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 install(FILES README.md docs/behaviour.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Debian looks for the licence under this name.
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
 # The menu entry is written at install time, when the prefix is known: cmake --install --prefix
 # may change it after configuring.
