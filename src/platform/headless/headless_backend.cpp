@@ -17,6 +17,20 @@ void HeadlessBackend::scheduleBytes(uint64_t at, std::vector<uint8_t> bytes) {
     });
 }
 
+void HeadlessBackend::schedulePad(uint64_t at, PadInput input) {
+    schedule(at, [this, input](Pc& pc) {
+        sendPadBytes(pc, pads_.setMode(padModeOf(pc)));
+        sendPadBytes(pc, pads_.apply(input));
+    });
+}
+
+void HeadlessBackend::sendPadBytes(Pc& pc, const std::vector<uint8_t>& bytes) {
+    for (uint8_t byte : bytes) {
+        pc.keyboardController().receive(byte);
+    }
+    inputArrived_ = inputArrived_ || !bytes.empty();
+}
+
 uint64_t HeadlessBackend::lastEventTime() const {
     return events_.empty() ? clock_ : events_.rbegin()->first.first;
 }
@@ -39,6 +53,8 @@ void HeadlessBackend::checkStop() {
 
 bool HeadlessBackend::runDue(Pc& pc) {
     inputArrived_ = false;
+    // A match may have begun or ended since the last look: the pads' held keys follow.
+    sendPadBytes(pc, pads_.setMode(padModeOf(pc)));
     while (!events_.empty() && events_.begin()->first.first <= clock_) {
         auto action = std::move(events_.begin()->second);
         events_.erase(events_.begin());

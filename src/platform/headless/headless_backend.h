@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/pad_mapper.h"
 #include "platform/pc.h"
 
 namespace platform::headless {
@@ -24,6 +25,9 @@ class HeadlessBackend : public Backend {
     void schedule(uint64_t at, std::function<void(Pc&)> action);
     // Key bytes handed to the keyboard controller at `at`.
     void scheduleBytes(uint64_t at, std::vector<uint8_t> bytes);
+    // What a gamepad does at `at`, through the same mapping as the SDL backend's pads.
+    void schedulePad(uint64_t at, PadInput input);
+    const PadMapper& pads() const { return pads_; }
     bool hasPendingEvents() const { return !events_.empty(); }
     uint64_t lastEventTime() const;
 
@@ -51,6 +55,8 @@ class HeadlessBackend : public Backend {
   private:
     // Runs every action due by the clock; true when one delivered key bytes.
     bool runDue(Pc& pc);
+    // Bytes from the pads to the keyboard controller.
+    void sendPadBytes(Pc& pc, const std::vector<uint8_t>& bytes);
     // Throws ProgramStop once when the script's end or the time limit is reached.
     void checkStop();
 
@@ -58,6 +64,7 @@ class HeadlessBackend : public Backend {
     uint64_t sequence_ = 0;
     std::map<std::pair<uint64_t, uint64_t>, std::function<void(Pc&)>> events_;
     std::vector<ToneChange> tones_;
+    PadMapper pads_;
     bool inputArrived_ = false;
     bool endReached_ = false;
     uint64_t timeLimit_ = UINT64_MAX;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/headless/key_names.h"
+#include "platform/headless/pad_script.h"
 
 namespace platform::headless {
 
@@ -66,23 +67,41 @@ class LineParser {
             }
             return {};
         }
+        if (command.substr(0, 4) == "pad-") {
+            return padCommand(command, argument);
+        }
         if (command == "dump") {
             if (!validDumpName(argument)) {
                 return "dump needs a file name of letters, digits, '-', '_' and '.' (not "
                        "starting with '.')";
             }
-            script_.events.push_back({ScriptEvent::Kind::dump, tick_, {}, std::string(argument)});
+            script_.events.push_back(
+                {ScriptEvent::Kind::dump, tick_, {}, std::string(argument), {}});
             return {};
         }
         return "unknown command \"" + std::string(command) +
-               "\" (commands: wait, press, release, tap, type, focus-lost, dump, expect-exit)";
+               "\" (commands: wait, press, release, tap, type, focus-lost, pad-add, pad-remove, "
+               "pad-press, pad-release, pad-tap, pad-axis, dump, expect-exit)";
     }
 
     uint64_t tick() const { return tick_; }
 
   private:
     void add(std::vector<uint8_t> bytes) {
-        script_.events.push_back({ScriptEvent::Kind::keyBytes, tick_, std::move(bytes), {}});
+        script_.events.push_back({ScriptEvent::Kind::keyBytes, tick_, std::move(bytes), {}, {}});
+    }
+
+    std::string padCommand(std::string_view command, std::string_view argument) {
+        auto parsed = parsePadCommand(command, argument, plugged_);
+        if (std::string* error = std::get_if<std::string>(&parsed)) {
+            return std::move(*error);
+        }
+        const std::vector<PadInput>& inputs = std::get<std::vector<PadInput>>(parsed);
+        for (size_t i = 0; i < inputs.size(); i++) {
+            tick_ += i > 0 ? 1 : 0;  // pad-tap: the release a tick after the press
+            script_.events.push_back({ScriptEvent::Kind::pad, tick_, {}, {}, inputs[i]});
+        }
+        return {};
     }
 
     void tap(PcKey key) {
@@ -145,6 +164,7 @@ class LineParser {
 
     Script& script_;
     uint64_t tick_ = 0;
+    PluggedPads plugged_{};
 };
 
 }  // namespace

@@ -4,6 +4,9 @@
 //   press KEY     release KEY     tap KEY (press, one tick, release)
 //   type TEXT     taps each character, one after another
 //   focus-lost    the keyboard's "all keys up" byte
+//   pad-add N     a gamepad numbered N (1..16) is plugged in     pad-remove N   unplugged
+//   pad-press N BUTTON   pad-release N BUTTON   pad-tap N BUTTON (press, one tick, release)
+//   pad-axis N AXIS VALUE   a stick (-32768..32767, negative left/up) or trigger (0..32767)
 //   dump NAME     the screen as NAME.txt and NAME.png
 //   expect-exit   run until the program ends (the last command)
 //
@@ -16,15 +19,17 @@
 #include <variant>
 #include <vector>
 
+#include "platform/pad_mapper.h"
 #include "platform/pc_keys.h"
 
 namespace platform::headless {
 
 struct ScriptEvent {
-    enum class Kind : uint8_t { keyBytes, dump } kind;
-    uint64_t tick;               // script time in timer ticks from the start
-    std::vector<uint8_t> bytes;  // keyBytes: what the keyboard sends
-    std::string name;            // dump: the file name without extension
+    enum class Kind : uint8_t { keyBytes, dump, pad } kind;
+    uint64_t tick;                           // script time in timer ticks from the start
+    std::vector<uint8_t> bytes;              // keyBytes: what the keyboard sends
+    std::string name;                        // dump: the file name without extension
+    PadInput pad{PadInput::Kind::added, 0};  // pad: what the gamepad does
 };
 
 struct Script {

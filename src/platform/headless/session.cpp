@@ -32,6 +32,8 @@ shell::RunResult Session::run(const Script& script, const DumpHandler& onDump) {
         const uint64_t at = tickToMicros(event.tick);
         if (event.kind == ScriptEvent::Kind::keyBytes) {
             backend_.scheduleBytes(at, event.bytes);
+        } else if (event.kind == ScriptEvent::Kind::pad) {
+            backend_.schedulePad(at, event.pad);
         } else {
             backend_.schedule(at, [this, &onDump, name = event.name](Pc& pc) {
                 onDump(name, pc, backend_.now());

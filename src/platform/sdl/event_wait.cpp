@@ -1,7 +1,6 @@
 #include "platform/sdl/event_wait.h"
 
 #include <SDL_syswm.h>
-#include <poll.h>
 
 namespace platform::sdl {
 
@@ -20,6 +19,16 @@ EventWait::EventWait(SDL_Window* window) {
 bool EventWait::wait(int timeoutMs) const {
     pollfd connection{fd_, POLLIN, 0};
     return poll(&connection, 1, timeoutMs) != 0;  // an error (a signal) counts as "look"
+}
+
+bool EventWait::wait(int timeoutMs, std::vector<pollfd>& others) const {
+    if (others.empty()) {
+        return wait(timeoutMs);
+    }
+    others.push_back({fd_, POLLIN, 0});
+    const int ready = poll(others.data(), others.size(), timeoutMs);
+    others.pop_back();
+    return ready != 0;
 }
 
 }  // namespace platform::sdl

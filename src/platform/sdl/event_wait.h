@@ -3,6 +3,9 @@
 #pragma once
 
 #include <SDL_video.h>
+#include <poll.h>
+
+#include <vector>
 
 namespace platform::sdl {
 
@@ -14,6 +17,9 @@ class EventWait {
     // Sleeps until the connection has data or `timeoutMs` pass (or a signal arrives). False when
     // nothing came: then no event can be waiting, as long as SDL's queue was empty before.
     bool wait(int timeoutMs) const;
+    // The same, also waking when one of `others` (the pads' devices) has data; their `revents`
+    // say which.
+    bool wait(int timeoutMs, std::vector<pollfd>& others) const;
 
   private:
     int fd_ = -1;

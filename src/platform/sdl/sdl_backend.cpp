@@ -32,6 +32,7 @@ SdlBackend::SdlBackend() {
     eventWait_ = std::make_unique<EventWait>(window_->handle());
     SDL_StopTextInput();
     audio_ = std::make_unique<Audio>();
+    pads_ = std::make_unique<Gamepads>();
 }
 
 SdlBackend::~SdlBackend() {
@@ -39,6 +40,7 @@ SdlBackend::~SdlBackend() {
 }
 
 void SdlBackend::close() {
+    pads_.reset();
     audio_.reset();
     eventWait_.reset();
     window_.reset();
@@ -56,11 +58,16 @@ void SdlBackend::checkStop() {
     }
 }
 
-void SdlBackend::deliver(Pc& pc, const std::vector<uint8_t>& bytes) {
+bool SdlBackend::deliver(Pc& pc, const std::vector<uint8_t>& bytes) {
     for (uint8_t byte : bytes) {
         pc.keyboardController().receive(byte);
     }
     pc.deliverKeyboardInterrupts();
+    return !bytes.empty();
+}
+
+bool SdlBackend::followPads(Pc& pc) {
+    return pads_ && deliver(pc, pads_->follow(padModeOf(pc)));
 }
 
 bool SdlBackend::handle(Pc& pc, const SDL_Event& event) {
@@ -89,6 +96,9 @@ bool SdlBackend::handle(Pc& pc, const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
+                    if (pads_) {
+                        pads_->forgetHeld();
+                    }
                     deliver(pc, keys_.focusLost());
                     return true;
                 case SDL_WINDOWEVENT_EXPOSED:
@@ -100,6 +110,12 @@ bool SdlBackend::handle(Pc& pc, const SDL_Event& event) {
                 default:
                     return false;
             }
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+            return pads_ && deliver(pc, pads_->handle(event, padModeOf(pc)));
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             tracker_.invalidate();
@@ -110,13 +126,16 @@ bool SdlBackend::handle(Pc& pc, const SDL_Event& event) {
 }
 
 bool SdlBackend::drainEvents(Pc& pc, bool always) {
+    bool input = followPads(pc);
     const uint64_t t = now();
     if (!always && t - lastLook_ < lookIntervalMicros && t - lastPump_ < pumpIntervalMicros) {
-        return false;
+        return input;
     }
     lastLook_ = lastPump_ = t;
     presented_ = false;
-    bool input = false;
+    if (pads_) {
+        pads_->update();
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         input = handle(pc, event) || input;
@@ -151,17 +170,34 @@ void SdlBackend::pump(Pc& pc, PumpReason) {
 }
 
 bool SdlBackend::waitOnce(Pc& pc, uint64_t deadline) {
+    const bool pads = pads_ && pads_->connected();
+    // Only our own wait sees the pads. It needs a pump after a presentation, so with pads
+    // plugged in that pump comes now.
+    if (pads && presented_ && drainEvents(pc, true)) {
+        checkStop();
+        presentIfChanged(pc);
+        return true;
+    }
     const uint64_t t = now();
-    const uint64_t until = std::min({deadline, tracker_.nextChangeBy(t), t + longestWaitMicros});
+    waitFds_.clear();
+    uint64_t until = std::min({deadline, tracker_.nextChangeBy(t), t + longestWaitMicros,
+                               pads_ ? pads_->prepareWait(waitFds_, t) : UINT64_MAX});
+    // Our own wait is only sound while nothing can be queued already: SDL's queue is empty and
+    // no presentation since the last pump can have read events off the connection.
+    const bool ownWait =
+        eventWait_->available() && !presented_ &&
+        SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0;
+    if (pads && !ownWait) {
+        until = std::min(until, t + Gamepads::unwatchedLookMicros);  // SDL's wait misses them
+    }
     // Whole milliseconds, rounded up, so the wait never ends before the deadline it serves.
     const uint64_t micros = until > t ? until - t : 0;
     const int timeout = static_cast<int>(std::max<uint64_t>(1, (micros + 999) / 1000));
     bool input = false;
-    // Our own wait is only sound while nothing can be queued already: SDL's queue is empty and
-    // no presentation since the last pump can have read events off the connection.
-    if (eventWait_->available() && !presented_ &&
-        SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 0) {
-        if (eventWait_->wait(timeout) || now() - lastPump_ >= pumpIntervalMicros) {
+    if (ownWait) {
+        const bool woke = eventWait_->wait(timeout, waitFds_);
+        const bool readPads = pads_ && pads_->finishWait(waitFds_, now());
+        if (woke || readPads || now() - lastPump_ >= pumpIntervalMicros) {
             input = drainEvents(pc, true);
         } else {
             lastLook_ = now();
@@ -171,6 +207,8 @@ bool SdlBackend::waitOnce(Pc& pc, uint64_t deadline) {
         if (SDL_WaitEventTimeout(&event, timeout) != 0) {
             input = handle(pc, event);
             input = drainEvents(pc, true) || input;
+        } else if (pads) {
+            input = drainEvents(pc, true);
         } else {
             lastLook_ = lastPump_ = now();  // SDL pumped and found nothing
             presented_ = false;

@@ -1,4 +1,4 @@
-// The backend players use: an SDL2 window with keyboard and audio.
+// The backend players use: an SDL2 window with keyboard, gamepads and audio.
 #pragma once
 
 #include <SDL_events.h>
@@ -10,6 +10,7 @@
 #include "platform/renderer.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/event_wait.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/picture_tracker.h"
 #include "platform/sdl/window.h"
@@ -39,7 +40,10 @@ class SdlBackend final : public Backend {
     bool handle(Pc& pc, const SDL_Event& event);
     // Reads SDL's queue unless it was looked at a moment ago (or `always`).
     bool drainEvents(Pc& pc, bool always = false);
-    void deliver(Pc& pc, const std::vector<uint8_t>& bytes);
+    // True when there were bytes.
+    bool deliver(Pc& pc, const std::vector<uint8_t>& bytes);
+    // The pads' keys follow a switch between the menu and a match.
+    bool followPads(Pc& pc);
     void presentIfChanged(Pc& pc);
     void checkStop();
     // Sleeps until an event or `deadline` at the latest; true when key bytes reached the PC.
@@ -48,6 +52,8 @@ class SdlBackend final : public Backend {
     std::unique_ptr<Window> window_;
     std::unique_ptr<EventWait> eventWait_;
     std::unique_ptr<Audio> audio_;
+    std::unique_ptr<Gamepads> pads_;
+    std::vector<pollfd> waitFds_;  // the pads' devices during a wait
     KeyRouter keys_;
     PictureTracker tracker_;
     std::unique_ptr<ScreenImage> image_ = std::make_unique<ScreenImage>();
