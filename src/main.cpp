@@ -13,6 +13,7 @@
 #include "platform/random.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/termination.h"
+#include "screen/tank_icon.h"
 #include "shell/entry.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -127,6 +128,7 @@ int main() {
         std::fprintf(stderr, "zirkovad: cannot open a window: %s\n", error.what());
         return 1;
     }
+    backend->setWindowIcon(screen::drawTankIcon(64), 64);
     platform::Pc machine(*backend, platform::PcConfig{platform::adapterVga});
     platform::installPc(&machine);
     backend->deliverHeldModifiers(machine);

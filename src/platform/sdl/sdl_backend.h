@@ -32,6 +32,8 @@ class SdlBackend final : public Backend {
     // Ctrl and Alt already held when the window opened reach the PC as make codes, so the BIOS
     // shift flags are right before the game first reads them.
     void deliverHeldModifiers(Pc& pc);
+    // The window's icon: a square RGBA picture.
+    void setWindowIcon(const std::vector<uint8_t>& rgba, int size) { window_->setIcon(rgba, size); }
     // Closes the window and the audio device; the backend does nothing afterwards.
     void close();
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/renderer.h"
 #include "platform/sdl/presenter.h"
@@ -26,6 +27,8 @@ class Window {
     bool present(const ScreenImage& image) { return presenter_->present(image); }
     void toggleFullScreen();
     bool hasFocus() const;
+    // A square RGBA picture (bytes R, G, B, A) for the title bar and the task switcher.
+    void setIcon(const std::vector<uint8_t>& rgba, int size);
     SDL_Window* handle() const { return window_; }
 
   private:
