@@ -1,4 +1,5 @@
-// The game: the SDL backend under the emulated PC, and the exit report on the terminal.
+// The game: the SDL backend under the emulated PC, and the exit report on the terminal (and in a
+// message box when the game was started from the desktop).
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "platform/pc.h"
 #include "platform/random.h"
+#include "platform/sdl/report_box.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/termination.h"
 #include "screen/tank_icon.h"
@@ -140,6 +142,14 @@ int main() {
     const std::string report = reportText(result.report);
     std::fflush(stdout);
     writeAll(report.data(), report.size());
+    if (platform::sdl::reportBoxWanted(!result.report.empty(), isatty(STDOUT_FILENO) != 0,
+                                       std::getenv(platform::sdl::desktopVariable))) {
+        std::string text;
+        for (const shell::ReportLine& line : result.report) {
+            text += (text.empty() ? "" : "\n") + line.text;
+        }
+        platform::sdl::showReportBox(text);
+    }
     platform::installPc(nullptr);
     return result.exitStatus;
 }
