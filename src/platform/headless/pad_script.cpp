@@ -87,6 +87,14 @@ std::optional<PadAxis> padAxisNamed(std::string_view name) {
     return at ? std::optional(static_cast<PadAxis>(*at)) : std::nullopt;
 }
 
+std::string padButtonNameList() {
+    return joined(buttonNames);
+}
+
+std::string padAxisNameList() {
+    return joined(axisNames);
+}
+
 std::variant<std::vector<PadInput>, std::string> parsePadCommand(std::string_view command,
                                                                  std::string_view arguments,
                                                                  PluggedPads& plugged) {
@@ -137,7 +145,7 @@ std::variant<std::vector<PadInput>, std::string> parsePadCommand(std::string_vie
         const std::optional<PadControl> control = padButtonNamed(words[1]);
         if (!control) {
             return "unknown button \"" + std::string(words[1]) +
-                   "\" (buttons: " + joined(buttonNames) + ")";
+                   "\" (buttons: " + padButtonNameList() + ")";
         }
         const PadInput press{PadInput::Kind::button, pad, *control, true};
         const PadInput release{PadInput::Kind::button, pad, *control, false};
@@ -148,7 +156,7 @@ std::variant<std::vector<PadInput>, std::string> parsePadCommand(std::string_vie
     }
     const std::optional<PadAxis> axis = padAxisNamed(words[1]);
     if (!axis) {
-        return "unknown axis \"" + std::string(words[1]) + "\" (axes: " + joined(axisNames) + ")";
+        return "unknown axis \"" + std::string(words[1]) + "\" (axes: " + padAxisNameList() + ")";
     }
     const bool trigger = *axis == PadAxis::leftTrigger || *axis == PadAxis::rightTrigger;
     const int lowest = trigger ? 0 : -32768;

@@ -19,6 +19,9 @@ namespace platform::headless {
 std::optional<PadControl> padButtonNamed(std::string_view name);
 // "leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger".
 std::optional<PadAxis> padAxisNamed(std::string_view name);
+// The names, for error messages and the usage text.
+std::string padButtonNameList();
+std::string padAxisNameList();
 
 // Pad numbers a script may use, and which of them are plugged in at the current line.
 inline constexpr int maxScriptPads = 16;

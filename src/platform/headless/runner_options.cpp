@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/headless/key_names.h"
+#include "platform/headless/pad_script.h"
 
 namespace platform::headless {
 
@@ -49,7 +50,10 @@ std::string usageText() {
            "write DIR/NAME.txt and DIR/NAME.png. Prints the exit report, then exit=N\n"
            "(exit=stopped when the script ended first).\n"
            "  --script FILE         the script: wait N, press KEY, release KEY, tap KEY,\n"
-           "                        type TEXT, focus-lost, dump NAME, expect-exit\n"
+           "                        type TEXT, focus-lost, dump NAME, expect-exit; gamepads:\n"
+           "                        pad-add N, pad-remove N, pad-press N BUTTON,\n"
+           "                        pad-release N BUTTON, pad-tap N BUTTON,\n"
+           "                        pad-axis N AXIS VALUE (N 1..16)\n"
            "  --out DIR             where dumps go (made if missing)\n"
            "  --seed N              seed of the game's random generator (default 1, so the\n"
            "                        same script gives the same run)\n"
@@ -64,6 +68,9 @@ std::string usageText() {
            "Keys: " +
            keyNameList() +
            "\n"
+           "Pad buttons: " +
+           padButtonNameList() + "\nPad axes: " + padAxisNameList() +
+           " (sticks -32768..32767, negative left or up; triggers 0..32767)\n"
            "Exit status: the program's (0 quit, 1 unexpected stop, 2 unsupported adapter,\n"
            "3 not enough memory); 0 when the script ended first; 124 when the program did\n"
            "not end after expect-exit; 64 bad arguments or script; 73 a dump not written.\n";
