@@ -1,0 +1,133 @@
+# Sourced by the window tests: a private X server of a known size, the game in it, its window,
+# screenshots, and the end of it all. Every wait is bounded; nothing here can hang a test run.
+#
+# The caller sets `test_name` first and may call x11_fail at any point.
+
+x11_work=$(mktemp -d)
+x11_xvfb_pid=""
+game_pid=""
+game_window=""
+game_status=""
+
+x11_cleanup() {
+    [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+    [ -n "$x11_xvfb_pid" ] && kill "$x11_xvfb_pid" 2>/dev/null && wait "$x11_xvfb_pid" 2>/dev/null
+    rm -rf "$x11_work"
+}
+trap x11_cleanup EXIT
+
+x11_fail() {
+    echo "$test_name: $*" >&2
+    for f in "$x11_work"/game.out "$x11_work"/game.err; do
+        [ -s "$f" ] && sed "s|^|  $(basename "$f"): |" "$f" >&2
+    done
+    exit 1
+}
+
+# x11_start WIDTHxHEIGHT: a virtual X server of our own, so the screen size (and so the window's
+# first size) is known and no key ever reaches a desktop in use. Exports DISPLAY.
+x11_start() {
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 "${1}x24" 3>"$x11_work/display" \
+        >"$x11_work/xvfb.log" 2>&1 &
+    x11_xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$x11_work/display" ] && break
+        kill -0 "$x11_xvfb_pid" 2>/dev/null || x11_fail "Xvfb did not start: $(cat "$x11_work/xvfb.log")"
+        sleep 0.1
+    done
+    [ -s "$x11_work/display" ] || x11_fail "Xvfb gave no display number"
+    export DISPLAY=":$(head -n1 "$x11_work/display")"
+}
+
+# x11_layout LAYOUT CODE KEYSYM: the X keyboard layout, checked: the key with X key code CODE
+# must then type KEYSYM. Xvfb passes a new keymap on to the clients already connected but gives
+# clients that connect later its first one again, so the layout is set while the game runs and is
+# checked by an event viewer on the root window that was connected before the change. Set it
+# before the game's window has the keyboard.
+x11_layout() {
+    local seen=""
+    for _ in 1 2 3 4 5; do
+        timeout 5 xev -root -event keyboard >"$x11_work/xev.log" 2>&1 &
+        local viewer=$!
+        sleep 0.5
+        timeout 10 setxkbmap -layout "$1" || x11_fail "setxkbmap -layout $1 failed"
+        sleep 1
+        timeout 5 xdotool key "$2"
+        sleep 0.5
+        kill "$viewer" 2>/dev/null
+        wait "$viewer" 2>/dev/null
+        grep -aq "keycode $2 (keysym 0x[0-9a-f]*, $3)" "$x11_work/xev.log" && return 0
+        seen=$(grep -a -m1 "keycode $2 " "$x11_work/xev.log")
+    done
+    x11_fail "layout $1 not taken: key code $2 does not type $3 ($seen)"
+}
+
+# game_start GAME [ENV=VALUE...]: the game in the background, output kept for x11_fail.
+game_start() {
+    local game=$1
+    shift
+    env SDL_AUDIODRIVER=dummy "$@" "$game" >"$x11_work/game.out" 2>"$x11_work/game.err" &
+    game_pid=$!
+    game_status=""
+}
+
+# game_find_window [nofocus]: waits (20 s at most) for the game's own window and gives it the
+# keyboard.
+game_find_window() {
+    game_window=""
+    for _ in $(seq 200); do
+        game_window=$(timeout 5 xdotool search --all --pid "$game_pid" --name '^ZIRKOVAD$' \
+            2>/dev/null | head -n1)
+        [ -n "$game_window" ] && break
+        kill -0 "$game_pid" 2>/dev/null || x11_fail "the game ended before its window appeared"
+        sleep 0.1
+    done
+    [ -n "$game_window" ] || x11_fail "no ZIRKOVAD window within 20 s"
+    [ "${1:-}" = nofocus ] || game_focus
+}
+
+game_focus() {
+    timeout 5 xdotool windowfocus --sync "$game_window" || x11_fail "cannot focus the window"
+}
+
+# x_keys ARGS...: one xdotool call with a time limit (for key, keydown, keyup, sleep chains).
+x_keys() {
+    timeout 30 xdotool "$@" || x11_fail "xdotool $* failed"
+}
+
+# game_wait_exit SECONDS: sets game_status, or fails when the game is still running by then.
+game_wait_exit() {
+    local tenths=$(($1 * 10))
+    for _ in $(seq "$tenths"); do
+        if ! kill -0 "$game_pid" 2>/dev/null; then
+            wait "$game_pid"
+            game_status=$?
+            game_pid=""
+            return 0
+        fi
+        sleep 0.1
+    done
+    x11_fail "the game did not end within $1 s"
+}
+
+# game_expect_status CODE SECONDS
+game_expect_status() {
+    game_wait_exit "$2"
+    [ "$game_status" -eq "$1" ] || x11_fail "exit status $game_status, expected $1"
+}
+
+# x11_shot FILE.png: the window's contents (the whole window, whatever its size).
+x11_shot() {
+    timeout 20 import -window "$game_window" "$1" 2>"$x11_work/import.err" ||
+        x11_fail "no screenshot: $(cat "$x11_work/import.err")"
+}
+
+# The ImageMagick of the system, whatever stands first on PATH.
+im_convert() {
+    if [ -x /usr/bin/convert ]; then /usr/bin/convert "$@"; else convert "$@"; fi
+}
+
+# im_differing A B [FUZZ%]: how many pixels of two pictures of the same size differ.
+im_differing() {
+    compare -metric AE ${3:+-fuzz "$3"} "$1" "$2" null: 2>&1 >/dev/null | sed 's/ .*//'
+}
