@@ -1,4 +1,5 @@
-# Run by cmake --install (and CPack): the menu entry with the game's installed path in Exec.
+# Run by cmake --install (and CPack): the menu entry with the game's installed path in Exec
+# (after the env that tells the game it was started from the desktop).
 # A path of other characters than these is quoted and escaped as desktop entries ask: \ " ` $
 # with a backslash inside the quotes, then every backslash doubled, and % as %%.
 if(ZIRKOVAD_GAME_PATH MATCHES "^[A-Za-z0-9/._+-]+$")

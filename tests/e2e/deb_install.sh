@@ -49,8 +49,11 @@ man=$root/usr/share/man/man6/zirkovad.6.gz
 [ -s "$man" ] || fail "no manual page in the package"
 gzip -dc "$man" | grep -q '^\.SH EXIT STATUS' || fail "the manual page has no exit status section"
 
-exec_path=$(sed -n 's/^Exec=//p' "$entry")
-[ "$exec_path" = /usr/games/zirkovad ] || fail "menu entry runs '$exec_path', expected /usr/games/zirkovad"
+# The menu entry marks the game as started from the desktop, so a report also shows in a box.
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+[ "$exec_line" = "env ZIRKOVAD_DESKTOP=1 /usr/games/zirkovad" ] ||
+    fail "menu entry runs '$exec_line', expected env ZIRKOVAD_DESKTOP=1 /usr/games/zirkovad"
+exec_path=${exec_line##* }
 [ -x "$root$exec_path" ] || fail "the menu entry's program is not in the package"
 
 use_display
