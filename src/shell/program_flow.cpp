@@ -22,6 +22,9 @@ namespace {
 
 constexpr uint8_t scanF1 = 59, scanF2 = 60, scanF3 = 61, scanF10 = 68;
 constexpr uint8_t charEsc = 27;
+// Bounds the menu's wait for a key; keys end it at once, so only the wake-ups per second depend
+// on it.
+constexpr uint32_t menuIdleMilliseconds = 250;
 
 platform::Console& con() {
     return platform::console();
@@ -75,8 +78,9 @@ void runMenuLoop() {
         if (program.worldReadyShown) {
             program.lastKey = pollKey();
             if (program.lastKey == noKey) {
-                // Nothing to build and nothing typed: wait a little instead of spinning.
-                platform::pc().idle(10);
+                // Nothing to build and nothing typed: sleep until a key comes. The wait ends at
+                // once on a key, and the backend still shows what blinks meanwhile.
+                platform::pc().idle(menuIdleMilliseconds);
             }
         } else {
             world::continueWorldBuild();

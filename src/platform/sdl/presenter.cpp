@@ -5,6 +5,9 @@
 namespace platform::sdl {
 
 SDL_Rect letterbox(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        return SDL_Rect{0, 0, 0, 0};  // nothing to draw into (a minimised window, say)
+    }
     int w = width, h = width * 3 / 4;
     if (h > height) {
         h = height;

@@ -1,0 +1,141 @@
+#!/bin/bash
+# What the real game costs under a private Xvfb: processor time idle in the menu and in a match
+# with both players holding keys (all threads: utime + stime of the process from /proc), the
+# same with a PulseAudio server (a null sink) counting the server's share, peak resident memory,
+# and the time from exec to the first picture with the title drawn.
+#   bench/measure_costs.sh BUILD-DIR [SECONDS]     (SECONDS per measurement, default 20)
+# A measurement, not a test: it prints figures and fails only when it cannot measure.
+set -u
+
+build=${1:?usage: measure_costs.sh BUILD-DIR [SECONDS]}
+seconds=${2:-20}
+game=$build/zirkovad
+test_name=measure_costs
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../tests/e2e/x11_session.sh
+. "$here/../tests/e2e/x11_session.sh"
+[ -x "$game" ] || x11_fail "no game at $game"
+
+hz=$(getconf CLK_TCK)
+pulse_pid=""
+cleanup_all() {
+    [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null && wait "$pulse_pid" 2>/dev/null
+    x11_cleanup
+}
+trap cleanup_all EXIT
+
+# Processor time of a whole process (every thread, living or ended) in clock ticks.
+cpu_ticks() {
+    awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
+}
+# Voluntary context switches of all its threads: how often it went to sleep.
+wakeups() {
+    cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'
+}
+
+# measure LABEL PID...: processor use over $seconds s, as a percentage of one core, per process.
+measure() {
+    local label=$1 pid
+    shift
+    local before=() switches
+    for pid in "$@"; do before+=("$(cpu_ticks "$pid")"); done
+    switches=$(wakeups "$1")
+    sleep "$seconds"
+    local i=0 total=0 parts=""
+    for pid in "$@"; do
+        local used=$(($(cpu_ticks "$pid") - before[i]))
+        total=$((total + used))
+        parts="$parts $(awk -v t="$used" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }')"
+        i=$((i + 1))
+    done
+    local rate
+    rate=$(awk -v n="$(($(wakeups "$1") - switches))" -v s="$seconds" 'BEGIN { printf "%.0f", n / s }')
+    printf '%-34s %6.2f %% of one core  (each:%s; game sleeps %s times/s)\n' "$label" \
+        "$(awk -v t="$total" -v hz="$hz" -v s="$seconds" 'BEGIN { print 100 * t / hz / s }')" \
+        "$parts" "$rate"
+}
+
+# hold_keys: both players steer and fire, for the measurement and a little longer.
+hold_keys() {
+    timeout $((seconds + 30)) xdotool keydown 25 Control_L Up Return sleep $((seconds + 2)) \
+        keyup 25 Control_L Up Return &
+    keys=$!
+    sleep 1
+}
+
+# run_phases LABEL [EXTRA-PID]: menu and match of one game already started.
+run_phases() {
+    game_find_window
+    sleep 3  # the World is built meanwhile
+    measure "$1, menu" "$game_pid" ${2:+"$2"}
+    x_keys key F1
+    sleep 5  # World, banner
+    hold_keys
+    measure "$1, match, keys held" "$game_pid" ${2:+"$2"}
+    wait "$keys"
+    peak=$(awk '/^VmHWM/ { print $2, $3 }' "/proc/$game_pid/status")
+    game_focus
+    x_keys keydown Escape sleep 0.15 keyup Escape
+    sleep 1
+    x_keys key space
+    sleep 0.5
+    x_keys key F10
+    sleep 2
+    # A round may have ended meanwhile and the keys above landed elsewhere: it is measured.
+    if kill -0 "$game_pid" 2>/dev/null; then
+        kill -KILL "$game_pid"
+        wait "$game_pid" 2>/dev/null
+    fi
+    game_pid=""
+}
+
+x11_start 1600x1200
+echo "processor time over $seconds s (utime + stime of all threads, /proc/PID/stat):"
+game_start "$game" SDL_AUDIODRIVER=dummy
+run_phases "dummy audio"
+echo "peak resident memory (VmHWM): $peak"
+
+if command -v pulseaudio >/dev/null; then
+    pulse_dir=$x11_work/pulse
+    mkdir -p "$pulse_dir"
+    HOME=$pulse_dir XDG_RUNTIME_DIR=$pulse_dir pulseaudio --daemonize=no --exit-idle-time=-1 \
+        -n --use-pid-file=no --disallow-exit \
+        --load=module-null-sink \
+        --load="module-native-protocol-unix socket=$pulse_dir/native auth-anonymous=1" \
+        >"$pulse_dir/log" 2>&1 &
+    pulse_pid=$!
+    for _ in $(seq 50); do
+        [ -S "$pulse_dir/native" ] && break
+        sleep 0.1
+    done
+    [ -S "$pulse_dir/native" ] || x11_fail "PulseAudio did not start: $(tail -n3 "$pulse_dir/log")"
+    game_start "$game" SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$pulse_dir/native"
+    run_phases "PulseAudio (game + server)" "$pulse_pid"
+    [ -s "$x11_work/game.err" ] && echo "  (the game said: $(head -n1 "$x11_work/game.err"))"
+else
+    echo "no pulseaudio here: the PulseAudio figures are left out"
+fi
+
+# Start-up: exec to the first presentation with anything drawn, through a preloaded probe.
+probe=$x11_work/first_present_probe.so
+cc -shared -fPIC -O2 -o "$probe" "$here/first_present_probe.c" $(pkg-config --cflags sdl2) -ldl ||
+    x11_fail "cannot build the probe"
+times=()
+for run in 1 2 3 4 5 6 7; do
+    rm -f "$x11_work/present"
+    start=$(date +%s%N)
+    env SDL_AUDIODRIVER=dummy LD_PRELOAD="$probe" FIRST_PRESENT_PROBE_OUT="$x11_work/present" \
+        "$game" >"$x11_work/game.out" 2>"$x11_work/game.err" &
+    game_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$x11_work/present" ] && break
+        sleep 0.05
+    done
+    [ -s "$x11_work/present" ] || x11_fail "no picture within 5 s"
+    times+=($((($(cat "$x11_work/present") - start) / 1000000)))
+    kill "$game_pid"
+    wait "$game_pid" 2>/dev/null
+    game_pid=""
+done
+sorted=$(printf '%s\n' "${times[@]}" | sort -n | tr '\n' ' ')
+echo "exec to the title drawn in the window, ms, 7 starts: $sorted(median $(printf '%s\n' "${times[@]}" | sort -n | sed -n 4p))"
