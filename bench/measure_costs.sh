@@ -69,23 +69,13 @@ run_phases() {
     sleep 3  # the World is built meanwhile
     measure "$1, menu" "$game_pid" ${2:+"$2"}
     x_keys key F1
-    sleep 5  # World, banner
+    game_play_screen_up
     hold_keys
     measure "$1, match, keys held" "$game_pid" ${2:+"$2"}
     wait "$keys"
     peak=$(awk '/^VmHWM/ { print $2, $3 }' "/proc/$game_pid/status")
     game_focus
-    x_keys keydown Escape sleep 0.15 keyup Escape
-    sleep 1
-    x_keys key space
-    sleep 0.5
-    x_keys key F10
-    sleep 2
-    # A round may have ended meanwhile and the keys above landed elsewhere: it is measured.
-    if kill -0 "$game_pid" 2>/dev/null; then
-        kill -KILL "$game_pid"
-        wait "$game_pid" 2>/dev/null
-    fi
+    game_quit_from_match
     game_pid=""
 }
 

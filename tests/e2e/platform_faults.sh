@@ -55,11 +55,11 @@ shows_title() {
         "$differing of $title_lit lit pixels differ, brightest outside $outside"
 }
 
-# start_match: F1, then time for the World, the banner and some play.
+# start_match: F1, and a moment of play.
 start_match() {
     x_keys key F1
-    sleep 4
-    kill -0 "$game_pid" 2>/dev/null || x11_fail "the game ended in the match"
+    game_play_screen_up
+    sleep 1
 }
 
 # one_line_on_stderr PATTERN
@@ -82,12 +82,8 @@ case $case_name in
             game_start "$game" $setting
             game_find_window
             start_match
-            x_keys keydown Escape sleep 0.15 keyup Escape
-            sleep 1
-            x_keys key space
-            sleep 0.5
-            x_keys key F10
-            game_expect_status 0 20
+            game_quit_from_match
+            [ "$game_status" -eq 0 ] || x11_fail "$setting: exit status $game_status, expected 0"
             one_line_on_stderr '^zirkovad: no sound: '
             [ -s "$x11_work/game.out" ] && x11_fail "$setting: a normal quit prints no report"
         done
@@ -178,12 +174,8 @@ case $case_name in
         moved=$(im_differing "$x11_work/c.view.png" "$x11_work/d.view.png")
         [ "$moved" = 0 ] || x11_fail "Blue's view still changes ($moved pixels) after the focus went"
         game_focus
-        x_keys keydown Escape sleep 0.15 keyup Escape
-        sleep 1
-        x_keys key space
-        sleep 0.5
-        x_keys key F10
-        game_expect_status 0 20
+        game_quit_from_match
+        [ "$game_status" -eq 0 ] || x11_fail "exit status $game_status, expected 0"
         ;;
     close)
         # Closed as a window manager closes it, in the middle of a match: a normal quit, with

@@ -69,8 +69,10 @@ timeout 60 "$headless" --script "$x11_work/ref.script" --out "$ref" >"$x11_work/
 
 # Parts that depend on the random World or on exact frame counts are painted out of both:
 # rectangles "LEFT,TOP RIGHT,BOTTOM", several separated by ";".
-# On the play screen: the two views and the four meter bars (energy drains by itself each frame).
+# On the play screen: the two views, the four meter bars (energy drains by itself each frame) and
+# the cell of the blinking cursor (column 0, row 35), whose phase is the moment's.
 mask_play="8,8 311,291;328,8 631,291;88,316 263,331;88,360 263,375;408,316 583,331;408,360 583,375"
+mask_play="$mask_play;0,140 7,143"
 mask_overview="32,20 607,311"
 mask_statistics="480,150 639,260"
 
@@ -103,7 +105,15 @@ shown() {
     local where
     where=$(im_convert "$x11_work/$name.cmp.png" "$x11_work/$name.ref.png" -compose difference \
         -composite -threshold 0 -format %@ info: 2>/dev/null)
-    x11_fail "$name: $differing pixels differ from the headless picture, within $where"
+    local colours=""
+    if [ -n "$where" ]; then
+        colours=$(for f in cmp ref; do
+            printf ' %s:' "$f"
+            im_convert "$x11_work/$name.$f.png" -crop "$where" +repage -unique-colors txt:- |
+                awk 'NR > 1 { printf " %s", $3 }'
+        done)
+    fi
+    x11_fail "$name: $differing pixels differ from the headless picture, within $where ($colours)"
 }
 
 # same_part NAME REFERENCE WIDTH HEIGHT LEFT TOP: a part of the last shot of NAME equals that part

@@ -116,6 +116,40 @@ game_expect_status() {
     [ "$game_status" -eq "$1" ] || x11_fail "exit status $game_status, expected $1"
 }
 
+# game_play_screen_up: waits (60 s at most: the World may still be in the making) for the play
+# screen, known by the grey of Blue's panel at picture pixel (80, 350).
+game_play_screen_up() {
+    local size w h
+    for _ in $(seq 120); do
+        size=$(timeout 5 xdotool getwindowgeometry "$game_window" | sed -n 's/.*Geometry: //p')
+        w=${size%x*} h=${size#*x}
+        x11_shot "$x11_work/probe.png"
+        im_convert "$x11_work/probe.png" -crop "1x1+$((80 * w / 640))+$((350 * h / 400))" txt:- |
+            grep -qi '#656565' && return 0
+        kill -0 "$game_pid" 2>/dev/null || x11_fail "the game ended on the way to the play screen"
+        sleep 0.5
+    done
+    x11_fail "no play screen within 60 s"
+}
+
+# game_quit_from_match: ESC held as a person holds it (the match reads keys once a frame), then a
+# key for the overview and F10 on the title, again until the game has ended (30 s at most).
+game_quit_from_match() {
+    x_keys keydown Escape sleep 0.15 keyup Escape
+    for _ in $(seq 10); do
+        sleep 1
+        x_keys key space sleep 0.5 key F10
+        for _ in $(seq 20); do
+            kill -0 "$game_pid" 2>/dev/null || {
+                game_wait_exit 1
+                return 0
+            }
+            sleep 0.1
+        done
+    done
+    x11_fail "the game did not quit after the match"
+}
+
 # x11_shot FILE.png: the window's contents (the whole window, whatever its size).
 x11_shot() {
     timeout 20 import -window "$game_window" "$1" 2>"$x11_work/import.err" ||
