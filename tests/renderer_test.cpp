@@ -175,6 +175,20 @@ TEST_F(RendererTest, CursorOnShownRowsOnly) {
     }
 }
 
+// Rows of four scan lines end above the cursor's first line, so the low-resolution picture shows
+// no cursor even where it is parked on a shown row.
+TEST_F(RendererTest, NoCursorInRowsShorterThanItsStartLine) {
+    card(platform::adapterVga);
+    crtc(9, 3);
+    cell(0, 35, 221, 0x0C);
+    video->setCursor(35, 0);
+    EXPECT_FALSE(platform::blinkMatters(*video));
+    render(true);
+    for (int y = 35 * 4; y < 36 * 4; y++) {
+        EXPECT_EQ(bitsAt(0, y, standard(12)), 0xF0) << "line " << y;
+    }
+}
+
 TEST_F(RendererTest, DisplayOffOrGraphicsModeIsBlack) {
     card(platform::adapterCga);
     cell(0, 0, 219, 0x0F);

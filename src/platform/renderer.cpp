@@ -47,8 +47,12 @@ uint32_t pixel(DacColor c) {
     return value;
 }
 
+// A cursor whose first scan line lies below the row's last one is not drawn: that is how the
+// low-resolution picture, with its rows of four lines, shows no cursor although it stands on a
+// shown row.
 bool cursorShown(const VideoCard& video) {
-    return video.cursorRow() < video.rowsShown() && video.cursorColumn() < columns;
+    return video.cursorRow() < video.rowsShown() && video.cursorColumn() < columns &&
+           (video.crtc(10) & 0x1F) < video.scanLinesPerRow();
 }
 
 }  // namespace
@@ -134,10 +138,11 @@ void renderScreen(const VideoCard& video, bool blinkVisible, ScreenImage& image)
                 out[i] = (bits & (0x80 >> i)) ? fg : back;
             }
         }
-        // The BIOS's underline cursor: two lines near the bottom of the cell.
-        const bool cursorLine = layout.rowLines >= 4
-                                    ? scan == layout.rowLines - 3 || scan == layout.rowLines - 2
-                                    : scan == layout.rowLines - 1;
+        // The cursor covers the CRT controller's scan lines from its start to its end register
+        // (a double-scanned picture shows each of them twice).
+        const int crtcScan = scan * video.scanLinesPerRow() / layout.rowLines;
+        const bool cursorLine =
+            crtcScan >= (video.crtc(10) & 0x1F) && crtcScan <= (video.crtc(11) & 0x1F);
         if (cursor && row == video.cursorRow() && cursorLine) {
             const uint32_t at = (base + 2 * video.cursorColumn() + 1) & mask;
             const uint32_t fg = palette[video.memory[at] & 0x0F];

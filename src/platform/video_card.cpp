@@ -56,6 +56,9 @@ void VideoCard::resetForTextMode() {
     // Only the registers that shape the picture matter here: 25 rows of 16 lines on 400, of 14
     // on the EGA's 350 and of 8 on the CGA's 200.
     crtc_[9] = (adapter_ == 3 || adapter_ == 4) ? 13 : adapter_ == 1 ? 7 : 15;
+    // The underline cursor: its first and last scan line within the row.
+    crtc_[10] = static_cast<uint8_t>(crtc_[9] - 2);
+    crtc_[11] = static_cast<uint8_t>(crtc_[9] - 1);
     if (cgaFamily(adapter_)) {
         crtc_[4] = 31;  // the 6845's vertical total, displayed rows and sync
         crtc_[6] = 25;
