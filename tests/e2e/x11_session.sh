@@ -133,12 +133,11 @@ game_play_screen_up() {
 }
 
 # game_quit_from_match: ESC held as a person holds it (the match reads keys once a frame), then a
-# key for the overview and F10 on the title, again until the game has ended (30 s at most).
+# key for the overview and F10 on the title, again until the game has ended (40 s at most: ESC
+# is not read during a round's banner, and on the title it only draws the title again).
 game_quit_from_match() {
-    x_keys keydown Escape sleep 0.15 keyup Escape
     for _ in $(seq 10); do
-        sleep 1
-        x_keys key space sleep 0.5 key F10
+        x_keys keydown Escape sleep 0.15 keyup Escape sleep 1 key space sleep 0.5 key F10
         for _ in $(seq 20); do
             kill -0 "$game_pid" 2>/dev/null || {
                 game_wait_exit 1
@@ -147,6 +146,7 @@ game_quit_from_match() {
             sleep 0.1
         done
     done
+    [ -n "${KEEP_SHOTS:-}" ] && x11_shot "$KEEP_SHOTS/no-quit.png"
     x11_fail "the game did not quit after the match"
 }
 
