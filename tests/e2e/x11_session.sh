@@ -25,18 +25,30 @@ x11_fail() {
 }
 
 # x11_start WIDTHxHEIGHT: a virtual X server of our own, so the screen size (and so the window's
-# first size) is known and no key ever reaches a desktop in use. Exports DISPLAY.
+# first size) is known and no key ever reaches a desktop in use. Exports DISPLAY. The display
+# number is picked here: servers started with -displayfd take no lock file, so two of them
+# started at once can end up sharing a number. An explicit number is locked by the server itself;
+# one taken meanwhile makes it exit, and the next number is tried.
 x11_start() {
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 "${1}x24" 3>"$x11_work/display" \
-        >"$x11_work/xvfb.log" 2>&1 &
-    x11_xvfb_pid=$!
-    for _ in $(seq 100); do
-        [ -s "$x11_work/display" ] && break
-        kill -0 "$x11_xvfb_pid" 2>/dev/null || x11_fail "Xvfb did not start: $(cat "$x11_work/xvfb.log")"
-        sleep 0.1
+    local display tries
+    for display in $(seq $((100 + RANDOM % 400)) 600); do
+        [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] && continue
+        Xvfb ":$display" -nolisten tcp -screen 0 "${1}x24" >"$x11_work/xvfb.log" 2>&1 &
+        x11_xvfb_pid=$!
+        for tries in $(seq 100); do
+            kill -0 "$x11_xvfb_pid" 2>/dev/null || break
+            if DISPLAY=":$display" timeout 5 xdpyinfo >/dev/null 2>&1; then
+                export DISPLAY=":$display"
+                return 0
+            fi
+            sleep 0.1
+        done
+        kill "$x11_xvfb_pid" 2>/dev/null
+        wait "$x11_xvfb_pid" 2>/dev/null
+        x11_xvfb_pid=""
+        [ "$tries" -eq 100 ] && x11_fail "Xvfb on :$display does not answer: $(cat "$x11_work/xvfb.log")"
     done
-    [ -s "$x11_work/display" ] || x11_fail "Xvfb gave no display number"
-    export DISPLAY=":$(head -n1 "$x11_work/display")"
+    x11_fail "no free display for Xvfb"
 }
 
 # x11_layout LAYOUT CODE KEYSYM: the X keyboard layout, checked: the key with X key code CODE
