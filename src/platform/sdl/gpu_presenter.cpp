@@ -2,7 +2,9 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/sharp_scaler.h"
@@ -28,6 +30,28 @@ bool softwareOpenGl() {
         }
     }
     return false;
+}
+
+// Whether the machine has a graphics device that OpenGL could run on. Asking SDL for a renderer
+// where there is none loads the software OpenGL driver only to throw it away, which costs tens of
+// megabytes and a good part of the start-up time.
+bool gpuDeviceLikely() {
+#if defined(__linux__)
+    const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (forced != nullptr && *forced != '\0' && std::strcmp(forced, "0") != 0) {
+        return false;
+    }
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) {
+            return true;
+        }
+    }
+    return std::filesystem::exists("/dev/nvidia0", error);
+#else
+    return true;
+#endif
 }
 
 class GpuPresenter final : public Presenter {
@@ -90,6 +114,9 @@ class GpuPresenter final : public Presenter {
 }  // namespace
 
 std::unique_ptr<Presenter> makeGpuPresenter(SDL_Window* window) {
+    if (!gpuDeviceLikely() && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
+        return nullptr;
+    }
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer == nullptr) {
         return nullptr;
