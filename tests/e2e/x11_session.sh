@@ -51,6 +51,14 @@ x11_start() {
     x11_fail "no free display for Xvfb"
 }
 
+# x11_use_display: the display in DISPLAY when it answers, else a virtual X server of our own.
+x11_use_display() {
+    if [ -n "${DISPLAY:-}" ] && timeout 5 xdpyinfo >/dev/null 2>&1; then
+        return 0
+    fi
+    x11_start 1024x768
+}
+
 # x11_layout LAYOUT CODE KEYSYM: the X keyboard layout, checked: the key with X key code CODE
 # must then type KEYSYM. Xvfb passes a new keymap on to the clients already connected but gives
 # clients that connect later its first one again, so the layout is set while the game runs and is
@@ -126,6 +134,16 @@ game_wait_exit() {
 game_expect_status() {
     game_wait_exit "$2"
     [ "$game_status" -eq "$1" ] || x11_fail "exit status $game_status, expected $1"
+}
+
+# game_quit_with_f10: F10 as a player presses it, once the menu is up; expects exit status 0 and
+# no report.
+game_quit_with_f10() {
+    sleep 1
+    x_keys key --window "$game_window" F10
+    game_expect_status 0 20
+    [ -s "$x11_work/game.out" ] && x11_fail "a normal quit prints no report"
+    return 0
 }
 
 # game_play_screen_up: waits (60 s at most: the World may still be in the making) for the play

@@ -5,11 +5,11 @@
 set -u
 
 game=${1:?usage: xvfb_smoke.sh PATH/TO/zirkovad}
-e2e_name=xvfb_smoke
-. "$(dirname "$0")/game_window.sh"
+test_name=xvfb_smoke
+. "$(dirname "$0")/x11_session.sh"
 
-use_display
-start_game "$game"
-wait_for_window
-quit_with_f10
+x11_use_display
+game_start "$game"
+game_find_window nofocus
+game_quit_with_f10
 echo "xvfb_smoke: window opened, F10 quit with exit status 0"
