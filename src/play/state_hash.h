@@ -18,8 +18,9 @@ struct FieldHash {
 
 // RoundState without its per-turn scratch fields, the match statistics and the World, field by
 // field in a fixed order. lastTick is left out too: it is a reading of the BIOS clock, which
-// starts at the time of day, and only its changes pace the game. Fields are fed value by value, never as raw bytes with padding, so the
-// result is the same with every compiler and optimisation level.
+// starts at the time of day, and only its changes pace the game. Fields are fed value by value,
+// never as raw bytes with padding, so the result is the same with every compiler and optimisation
+// level.
 std::vector<FieldHash> stateFieldHashes(const RoundState& state);
 
 // All of it in one 64-bit value (FNV-1a over the field hashes in their order).

@@ -58,10 +58,10 @@ ScriptRun runScriptText(std::string_view script, const SessionOptions& options) 
     }
     ScriptRun run;
     Session session(options);
-    run.result = session.run(std::get<Script>(parsed),
-                             [&run](const std::string& name, Pc& pc, uint64_t) {
-                                 run.dumps[name] = screenText(pc.video());
-                             });
+    run.result =
+        session.run(std::get<Script>(parsed), [&run](const std::string& name, Pc& pc, uint64_t) {
+            run.dumps[name] = screenText(pc.video());
+        });
     run.stopCause = session.backend().stopCause();
     return run;
 }
