@@ -30,6 +30,22 @@ Audio::Audio() {
         std::fprintf(stderr, "zirkovad: no sound: %s\n", SDL_GetError());
         return;
     }
+    if (!openDevice()) {
+        std::fprintf(stderr, "zirkovad: no sound: %s\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    available_ = true;
+    // Only a match makes sound. A device that is merely paused still keeps the sound server
+    // busy, so it stays closed until the first tone.
+    closeDevice();
+}
+
+Audio::~Audio() {
+    close();
+}
+
+bool Audio::openDevice() {
     SDL_AudioSpec want{};
     want.freq = wantedRate;
     want.format = AUDIO_F32SYS;
@@ -38,55 +54,62 @@ Audio::Audio() {
     want.callback = &Audio::callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    // SDL converts to whatever the device takes, so the stream is always 48 kHz mono floats.
+    // SDL converts to whatever the device takes, so the stream is always mono floats.
     {
         QuietStderr quiet;
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     }
     if (device_ == 0) {
-        std::fprintf(stderr, "zirkovad: no sound: %s\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+        return false;
     }
-    rate_ = have.freq;
     // One buffer ahead, plus room for the callback's timing jitter.
-    latency_ = have.samples + rate_ * 0.005;
-    synth_ = std::make_unique<ToneSynth>(rate_);
+    latency_ = have.samples + have.freq * 0.005;
+    if (!synth_ || have.freq != rate_) {
+        rate_ = have.freq;
+        synth_ = std::make_unique<ToneSynth>(rate_);
+    }
+    position_ = 0;
+    anchored_ = false;
+    return true;
 }
 
-Audio::~Audio() {
-    close();
+void Audio::closeDevice() {
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);  // waits for a running callback to finish
+        device_ = 0;
+    }
 }
 
 void Audio::close() {
-    if (device_ != 0) {
-        SDL_CloseAudioDevice(device_);
-        device_ = 0;
+    closeDevice();
+    if (available_) {
+        available_ = false;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 }
 
 void Audio::speaker(uint64_t now, uint16_t hz) {
-    if (device_ == 0) {
+    if (!available_) {
         return;
     }
     lastChange_ = now;
     silent_ = hz == 0;
-    if (paused_) {
+    if (device_ == 0) {
         if (silent_) {
             return;  // silence stays silence
         }
-        paused_ = false;
+        if (!openDevice()) {
+            return;  // the device went away meanwhile: silent from here on, as without one
+        }
         SDL_PauseAudioDevice(device_, 0);
     }
     ring_.push(StampedTone{schedule_.place(now), hz});  // full only if the callback stalled
 }
 
 void Audio::idle(uint64_t now) {
-    if (device_ != 0 && !paused_ && silent_ && now - lastChange_ > sleepAfterMicros &&
+    if (device_ != 0 && silent_ && now - lastChange_ > sleepAfterMicros &&
         ring_.peek() == nullptr) {
-        SDL_PauseAudioDevice(device_, 1);
-        paused_ = true;
+        closeDevice();
     }
 }
 

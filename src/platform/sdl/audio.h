@@ -21,16 +21,19 @@ class Audio {
 
     // A tone change made at `now` (monotonic microseconds); 0 Hz is silence.
     void speaker(uint64_t now, uint16_t hz);
-    // Lets the device sleep once the speaker has long been off, so an idle game wakes nothing.
+    // Closes the device once the speaker has long been off, so an idle game wakes nothing (a
+    // paused device still keeps the sound server busy). The next tone opens it again.
     void idle(uint64_t now);
     void close();
 
   private:
+    bool openDevice();
+    void closeDevice();
     static void callback(void* self, Uint8* stream, int length);
     void fill(float* out, int count);
 
+    bool available_ = false;  // a device could be opened at start
     SDL_AudioDeviceID device_ = 0;
-    bool paused_ = true;
     bool silent_ = true;  // the last change was 0 Hz
     uint64_t lastChange_ = 0;
     ToneSchedule schedule_;
