@@ -2,6 +2,7 @@
 // does cheapest.
 #include <SDL.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/sdl/presenter.h"
@@ -13,8 +14,11 @@ namespace {
 
 class SurfacePresenter final : public Presenter {
   public:
-    explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
+    explicit SurfacePresenter(SDL_Window* window) : window_(window) {
+        SDL_AddEventWatch(&SurfacePresenter::watch, this);
+    }
     ~SurfacePresenter() override {
+        SDL_DelEventWatch(&SurfacePresenter::watch, this);
         if (staging_ != nullptr) {
             SDL_FreeSurface(staging_);
         }
@@ -26,7 +30,6 @@ class SurfacePresenter final : public Presenter {
             return false;
         }
         const SDL_Rect target = letterbox(surface->w, surface->h);
-        fillBorders(surface, target);
         // Draw straight into a 32-bit window surface; other depths get an intermediate.
         SDL_Surface* canvas = surface;
         SDL_Rect at = target;
@@ -37,32 +40,90 @@ class SurfacePresenter final : public Presenter {
             canvas = staging_;
             at = SDL_Rect{0, 0, target.w, target.h};
         }
-        pack(image, canvas->format);
+        const Drawn drawn{surface,    surface->pixels, canvas,
+                          surface->w, surface->h,      surface->format->format};
+        const bool all = redoAll_ || drawn != drawn_;
+        if (!pack(image, canvas->format, all)) {
+            return true;  // the same picture, already on the window
+        }
+        redoAll_ = true;  // until this picture is on the window
         if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) {
             return false;
         }
         const int pitch = canvas->pitch / 4;
         uint32_t* pixels = static_cast<uint32_t*>(canvas->pixels) + at.y * pitch + at.x;
-        scaler_.scale(packed_.data(), screenWidth, screenHeight, pixels, pitch, at.w, at.h);
+        scaler_.scaleChanged(packed_.data(), screenWidth, screenHeight, changedRows_, pixels, pitch,
+                             at.w, at.h, bands_);
         if (SDL_MUSTLOCK(canvas)) {
             SDL_UnlockSurface(canvas);
         }
-        if (canvas != surface) {
-            SDL_Rect into = target;
-            SDL_BlitSurface(canvas, nullptr, surface, &into);
+        rects_.clear();
+        for (const RowBand& band : bands_) {
+            rects_.push_back(SDL_Rect{target.x, target.y + band.first, target.w, band.count});
         }
-        return SDL_UpdateWindowSurface(window_) == 0;
+        if (canvas != surface) {
+            for (const SDL_Rect& rect : rects_) {
+                SDL_Rect from{0, rect.y - target.y, rect.w, rect.h}, into = rect;
+                SDL_BlitSurface(canvas, &from, surface, &into);
+            }
+        }
+        bool shown;
+        if (all) {
+            fillBorders(surface, target);
+            shown = SDL_UpdateWindowSurface(window_) == 0;
+        } else {
+            shown =
+                rects_.empty() || SDL_UpdateWindowSurfaceRects(
+                                      window_, rects_.data(), static_cast<int>(rects_.size())) == 0;
+        }
+        if (shown) {
+            redoAll_ = false;
+            drawn_ = drawn;
+        }
+        return shown;
     }
 
   private:
-    void pack(const ScreenImage& image, const SDL_PixelFormat* format) {
+    // Converts the source rows that differ from the last picture, or all of them; false when
+    // none do.
+    bool pack(const ScreenImage& image, const SDL_PixelFormat* format, bool all) {
+        constexpr size_t rowBytes = size_t{screenWidth} * 4;
         packed_.resize(static_cast<size_t>(screenWidth) * screenHeight);
+        changedRows_.assign(screenHeight, 0);
+        bool any = false;
         const uint32_t alpha = format->Amask;
-        for (size_t i = 0; i < packed_.size(); i++) {
-            const uint8_t* p = image.data() + i * 4;
-            packed_[i] = uint32_t{p[0]} << format->Rshift | uint32_t{p[1]} << format->Gshift |
+        for (int y = 0; y < screenHeight; y++) {
+            const uint8_t* row = image.data() + y * rowBytes;
+            uint8_t* last = last_.data() + y * rowBytes;
+            if (!all && std::memcmp(row, last, rowBytes) == 0) {
+                continue;
+            }
+            std::memcpy(last, row, rowBytes);
+            changedRows_[y] = 1;
+            any = true;
+            uint32_t* out = packed_.data() + static_cast<size_t>(y) * screenWidth;
+            for (int x = 0; x < screenWidth; x++) {
+                const uint8_t* p = row + x * 4;
+                out[x] = uint32_t{p[0]} << format->Rshift | uint32_t{p[1]} << format->Gshift |
                          uint32_t{p[2]} << format->Bshift | alpha;
+            }
         }
+        return any;
+    }
+
+    // Window events after which the surface no longer holds our picture.
+    static int SDLCALL watch(void* self, SDL_Event* event) {
+        auto* presenter = static_cast<SurfacePresenter*>(self);
+        if (event->type == SDL_WINDOWEVENT &&
+            event->window.windowID == SDL_GetWindowID(presenter->window_) &&
+            event->window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
+            event->window.event != SDL_WINDOWEVENT_FOCUS_LOST &&
+            event->window.event != SDL_WINDOWEVENT_ENTER &&
+            event->window.event != SDL_WINDOWEVENT_LEAVE &&
+            event->window.event != SDL_WINDOWEVENT_MOVED) {
+            presenter->redoAll_ = true;
+        }
+        return 1;
     }
 
     static void fillBorders(SDL_Surface* surface, const SDL_Rect& target) {
@@ -93,8 +154,23 @@ class SurfacePresenter final : public Presenter {
 
     SDL_Window* window_;
     SDL_Surface* staging_ = nullptr;
+    // What the last full picture went into: a new surface or format redoes everything.
+    struct Drawn {
+        SDL_Surface* surface;
+        void* pixels;
+        SDL_Surface* canvas;
+        int w, h;
+        Uint32 format;
+        bool operator==(const Drawn&) const = default;
+    };
+    Drawn drawn_{};
+    bool redoAll_ = true;
     SharpScaler scaler_;
-    std::vector<uint32_t> packed_;
+    ScreenImage last_{};                // the source picture last shown
+    std::vector<uint32_t> packed_;      // the same in the surface's pixel format
+    std::vector<uint8_t> changedRows_;  // per source row
+    std::vector<RowBand> bands_;
+    std::vector<SDL_Rect> rects_;
 };
 
 }  // namespace

@@ -1,0 +1,55 @@
+// One 640 x 400 picture onto a 1280 x 960 window surface: in full, and with only the rows of
+// the two views changed, as in a match.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "platform/sdl/sharp_scaler.h"
+
+namespace {
+
+constexpr int sourceWidth = 640, sourceHeight = 400, targetWidth = 1280, targetHeight = 960;
+
+std::vector<uint32_t> picture() {
+    std::mt19937 random(7);
+    std::vector<uint32_t> pixels(static_cast<size_t>(sourceWidth) * sourceHeight);
+    for (uint32_t& p : pixels) {
+        p = random();
+    }
+    return pixels;
+}
+
+void BM_SharpScaleFull(benchmark::State& state) {
+    const std::vector<uint32_t> source = picture();
+    std::vector<uint32_t> target(static_cast<size_t>(targetWidth) * targetHeight);
+    platform::sdl::SharpScaler scaler;
+    for (auto _ : state) {
+        scaler.scale(source.data(), sourceWidth, sourceHeight, target.data(), targetWidth,
+                     targetWidth, targetHeight);
+        benchmark::DoNotOptimize(target.data());
+    }
+}
+BENCHMARK(BM_SharpScaleFull)->Unit(benchmark::kMicrosecond);
+
+void BM_SharpScaleViews(benchmark::State& state) {
+    const std::vector<uint32_t> source = picture();
+    std::vector<uint32_t> target(static_cast<size_t>(targetWidth) * targetHeight);
+    std::vector<uint8_t> changed(sourceHeight, 0);
+    for (int y = 8; y <= 292; y++) {
+        changed[y] = 1;
+    }
+    std::vector<platform::sdl::RowBand> written;
+    platform::sdl::SharpScaler scaler;
+    scaler.scale(source.data(), sourceWidth, sourceHeight, target.data(), targetWidth, targetWidth,
+                 targetHeight);
+    for (auto _ : state) {
+        scaler.scaleChanged(source.data(), sourceWidth, sourceHeight, changed, target.data(),
+                            targetWidth, targetWidth, targetHeight, written);
+        benchmark::DoNotOptimize(target.data());
+    }
+}
+BENCHMARK(BM_SharpScaleViews)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
