@@ -58,6 +58,6 @@ exec_path=${exec_line##* }
 
 x11_use_display
 game_start "$root$exec_path"
-game_find_window nofocus
+game_find_window
 game_quit_with_f10
 echo "deb_install: package unpacked, installed game opened its window, F10 quit with exit status 0"

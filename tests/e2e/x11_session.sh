@@ -140,7 +140,7 @@ game_expect_status() {
 # no report.
 game_quit_with_f10() {
     sleep 1
-    x_keys key --window "$game_window" F10
+    x_keys key F10  # to the focused window, as the other window tests send their keys
     game_expect_status 0 20
     [ -s "$x11_work/game.out" ] && x11_fail "a normal quit prints no report"
     return 0

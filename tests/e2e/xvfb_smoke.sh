@@ -10,6 +10,6 @@ test_name=xvfb_smoke
 
 x11_use_display
 game_start "$game"
-game_find_window nofocus
+game_find_window
 game_quit_with_f10
 echo "xvfb_smoke: window opened, F10 quit with exit status 0"
