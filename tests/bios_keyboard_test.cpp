@@ -31,34 +31,25 @@ TEST_F(BiosKeyboardTest, KeysTypedAheadAreKeptInOrder) {
 
 TEST_F(BiosKeyboardTest, ShiftFlagsFollowHeldModifiersAndKeepTheLocks) {
     uint8_t& flags = machine->shiftFlags();
-    auto send = [&](std::vector<uint8_t> bytes) {
-        for (uint8_t b : bytes)
-            machine->keyboardController().receive(b);
-        machine->deliverKeyboardInterrupts();
-    };
-    send({0x1D, 0x38});  // Ctrl and Alt down
+    sendKeyBytes({0x1D, 0x38});  // Ctrl and Alt down
     EXPECT_EQ(flags & 0x0C, 0x0C);
-    send({0x2A});  // left Shift
-    send({0x1E});  // Shift+A
-    send({0x9D});  // Ctrl up
+    sendKeyBytes({0x2A});  // left Shift
+    sendKeyBytes({0x1E});  // Shift+A
+    sendKeyBytes({0x9D});  // Ctrl up
     EXPECT_EQ(flags & 0x0F, 0x0A);
-    send({0x3A, 0xBA});  // Caps Lock toggles on
+    sendKeyBytes({0x3A, 0xBA});  // Caps Lock toggles on
     EXPECT_EQ(flags & 0x40, 0x40);
-    send({0xE0, 0x2A, 0xE0, 0x48});  // the keyboard's fake shift around a cursor key is no Shift
-    send({0xAA, 0xB8});
+    sendKeyBytes(
+        {0xE0, 0x2A, 0xE0, 0x48});  // the keyboard's fake shift around a cursor key is no Shift
+    sendKeyBytes({0xAA, 0xB8});
     EXPECT_EQ(flags & 0x0F, 0);
     EXPECT_EQ(flags & 0x40, 0x40);
 }
 
 TEST_F(BiosKeyboardTest, ShiftAndCtrlChangeTheCharacter) {
-    auto send = [&](std::vector<uint8_t> bytes) {
-        for (uint8_t b : bytes)
-            machine->keyboardController().receive(b);
-        machine->deliverKeyboardInterrupts();
-    };
-    send({0x2A, 0x1E, 0x9E, 0xAA});  // Shift+A
-    send({0x1D, 0x2E, 0xAE, 0x9D});  // Ctrl+C
-    send({0x03, 0x83});              // 2
+    sendKeyBytes({0x2A, 0x1E, 0x9E, 0xAA});  // Shift+A
+    sendKeyBytes({0x1D, 0x2E, 0xAE, 0x9D});  // Ctrl+C
+    sendKeyBytes({0x03, 0x83});              // 2
     const std::vector<std::pair<int, int>> expected = {{'A', 0x1E}, {3, 0x2E}, {'2', 0x03}};
     EXPECT_EQ(drain(*machine), expected);
 }

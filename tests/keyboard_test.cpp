@@ -19,12 +19,6 @@ class KeyboardTest : public testing_support::PcFixture {
         keyboard::removeKeyboard();
         PcFixture::TearDown();
     }
-    void send(std::vector<uint8_t> bytes) {
-        for (uint8_t b : bytes) {
-            machine->keyboardController().receive(b);
-        }
-        machine->deliverKeyboardInterrupts();
-    }
     int heldCount() const {
         int n = 0;
         for (uint8_t entry : keyDown) {
@@ -46,18 +40,18 @@ TEST_F(KeyboardTest, InstallAndRemoveSwapVectorNine) {
 }
 
 TEST_F(KeyboardTest, MakeBreakAndAutoRepeat) {
-    send({0x11, 0x11, 0x11});  // W held, repeating
+    sendKeyBytes({0x11, 0x11, 0x11});  // W held, repeating
     EXPECT_EQ(keyDown[17], 1);
     EXPECT_EQ(heldCount(), 1);
-    send({0x91});
+    sendKeyBytes({0x91});
     EXPECT_EQ(keyDown[17], 0);
-    send({0x9E});  // A released without ever being pressed
+    sendKeyBytes({0x9E});  // A released without ever being pressed
     EXPECT_EQ(heldCount(), 0);
 }
 
 TEST_F(KeyboardTest, BothPlayersHoldKeysAtOnce) {
     // Blue: Ctrl, W, D; Green: Enter, cursor up (E0-prefixed), cursor left (keypad).
-    send({0x1D, 0x11, 0x20, 0x1C, 0xE0, 0x48, 0x4B});
+    sendKeyBytes({0x1D, 0x11, 0x20, 0x1C, 0xE0, 0x48, 0x4B});
     const auto& keys = keyboard::keyAssignment;
     for (int p = 1; p <= 2; p++) {
         EXPECT_EQ(keyDown[keys.fireKey[p]], 1) << p;
@@ -66,37 +60,37 @@ TEST_F(KeyboardTest, BothPlayersHoldKeysAtOnce) {
     }
     EXPECT_EQ(keyDown[keys.rightKey[1]], 1);
     EXPECT_EQ(keyDown[keys.leftKey[2]], 1);
-    send({0x91});  // Blue lets go of W; the rest stay held
+    sendKeyBytes({0x91});  // Blue lets go of W; the rest stay held
     EXPECT_EQ(keyDown[17], 0);
     EXPECT_EQ(heldCount(), 5);
 }
 
 TEST_F(KeyboardTest, PrefixesAndOverrun) {
     // E0h counts as the release of code 60h; the next byte is the main-block key.
-    send({0x60});
-    send({0xE0, 0x1D});  // right Ctrl
+    sendKeyBytes({0x60});
+    sendKeyBytes({0xE0, 0x1D});  // right Ctrl
     EXPECT_EQ(keyDown[0x60], 0);
     EXPECT_EQ(keyDown[29], 1);
-    send({0xE0, 0x9D});
+    sendKeyBytes({0xE0, 0x9D});
     EXPECT_EQ(keyDown[29], 0);
 
     // F0h: the next byte is taken at once as a released key, with or without its break bit.
-    send({0x1E, 0x20});
-    send({0xF0, 0x1E, 0xF0, 0xA0});
+    sendKeyBytes({0x1E, 0x20});
+    sendKeyBytes({0xF0, 0x1E, 0xF0, 0xA0});
     EXPECT_EQ(keyDown[0x1E], 0);
     EXPECT_EQ(keyDown[0x20], 0);
     EXPECT_EQ(keyDown[0x70], 0);
 
     // FFh lets go of everything.
-    send({0x1D, 0x11, 0x48, 0x1C});
+    sendKeyBytes({0x1D, 0x11, 0x48, 0x1C});
     EXPECT_EQ(heldCount(), 4);
-    send({0xFF});
+    sendKeyBytes({0xFF});
     EXPECT_EQ(heldCount(), 0);
 }
 
 TEST_F(KeyboardTest, EveryByteIsAcknowledgedAndEnded) {
     const uint32_t before = machine->keyboardController().endOfInterruptCount();
-    send({0x1E, 0x9E, 0xF0, 0x1E, 0xFF, 0xE0, 0x48});
+    sendKeyBytes({0x1E, 0x9E, 0xF0, 0x1E, 0xFF, 0xE0, 0x48});
     // One interrupt per byte, the F0h pair taken in one.
     EXPECT_EQ(machine->keyboardController().endOfInterruptCount() - before, 6u);
     EXPECT_FALSE(machine->keyboardController().hasPendingByte());
@@ -110,7 +104,7 @@ TEST_F(KeyboardTest, NoByteReachesOutsideTheTable) {
         if (b == 0xF0) {
             continue;  // takes the next byte; covered above
         }
-        send({0x05, 0x7F, static_cast<uint8_t>(b)});
+        sendKeyBytes({0x05, 0x7F, static_cast<uint8_t>(b)});
         model[0x05] = model[0x7F] = 1;
         if (b < 0x80) {
             model[b] = 1;
@@ -124,16 +118,16 @@ TEST_F(KeyboardTest, NoByteReachesOutsideTheTable) {
 }
 
 TEST_F(KeyboardTest, KeysHeldBeforeTheMatchReadAsReleased) {
-    send({0x11});
+    sendKeyBytes({0x11});
     keyboard::installKeyboard();
     EXPECT_EQ(keyDown[17], 0);
-    send({0x11});  // auto-repeat brings it back
+    sendKeyBytes({0x11});  // auto-repeat brings it back
     EXPECT_EQ(keyDown[17], 1);
 }
 
 TEST_F(KeyboardTest, NothingTypedReachesTheBios) {
     machine->shiftFlags() = 0x20;
-    send({0x2A, 0x1E, 0x9E, 0xAA, 0x1D, 0x38, 0x53});  // Shift, A, Ctrl+Alt+Del
+    sendKeyBytes({0x2A, 0x1E, 0x9E, 0xAA, 0x1D, 0x38, 0x53});  // Shift, A, Ctrl+Alt+Del
     EXPECT_FALSE(machine->biosKeyAvailable());
     EXPECT_EQ(machine->shiftFlags(), 0x20);
     keyboard::removeKeyboard();

@@ -21,12 +21,6 @@ class SdlFocusLoss : public testing_support::PcFixture {
         keyboard::removeKeyboard();
         PcFixture::TearDown();
     }
-    void deliver(const std::vector<uint8_t>& bytes) {
-        for (uint8_t byte : bytes) {
-            machine->keyboardController().receive(byte);
-        }
-        machine->deliverKeyboardInterrupts();
-    }
     std::vector<uint8_t> key(SDL_Scancode s, bool pressed) {
         return router.handle(platform::sdl::KeyEvent{s, pressed, false, false}).bytes;
     }
@@ -44,17 +38,17 @@ TEST_F(SdlFocusLoss, HeldKeysAreLetGoAndStayLetGo) {
     const auto players = {SDL_SCANCODE_W,      SDL_SCANCODE_LCTRL, SDL_SCANCODE_UP,
                           SDL_SCANCODE_RETURN, SDL_SCANCODE_RCTRL, SDL_SCANCODE_KP_8};
     for (SDL_Scancode s : players) {
-        deliver(key(s, true));
+        sendKeyBytes(key(s, true));
     }
     key(SDL_SCANCODE_F11, true);  // the window's own key, held too
     ASSERT_EQ(held(), 4);         // W; both Ctrl keys are 29; Up and keypad 8 are 72; Enter
-    deliver(router.focusLost());
+    sendKeyBytes(router.focusLost());
     EXPECT_EQ(held(), 0);
     for (SDL_Scancode s : players) {
         EXPECT_TRUE(key(s, false).empty()) << SDL_GetScancodeName(s);
     }
     EXPECT_TRUE(key(SDL_SCANCODE_F11, false).empty());
-    deliver(key(SDL_SCANCODE_W, true));
+    sendKeyBytes(key(SDL_SCANCODE_W, true));
     EXPECT_EQ(keyboard::keyDown[0x11], 1);
     EXPECT_EQ(held(), 1);
 }

@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/pc.h"
+#include "platform/pc_keys.h"
 
 namespace testing_support {
 
@@ -56,15 +58,20 @@ class PcFixture : public ::testing::Test {
             << "line " << line << " column " << column;
     }
 
+    // Key bytes as the keyboard sends them, each run through vector 9 at once.
+    void sendKeyBytes(const std::vector<uint8_t>& bytes) {
+        for (uint8_t byte : bytes) {
+            machine->keyboardController().receive(byte);
+        }
+        machine->deliverKeyboardInterrupts();
+    }
     // Press and release of a set-1 make code, delivered at once.
     void typeScan(uint8_t make, bool extended = false) {
-        if (extended)
-            machine->keyboardController().receive(0xE0);
-        machine->keyboardController().receive(make);
-        if (extended)
-            machine->keyboardController().receive(0xE0);
-        machine->keyboardController().receive(static_cast<uint8_t>(make | 0x80));
-        machine->deliverKeyboardInterrupts();
+        const platform::PcKey key{make, extended};
+        std::vector<uint8_t> bytes = platform::makeBytes(key);
+        const std::vector<uint8_t> release = platform::breakBytes(key);
+        bytes.insert(bytes.end(), release.begin(), release.end());
+        sendKeyBytes(bytes);
     }
 
     std::unique_ptr<platform::headless::HeadlessBackend> backend;
