@@ -1,45 +1,64 @@
-// The cost of one picture: what every presentation of a changed screen pays.
+// The cost of one picture: a whole repaint (what a new or resized window pays) and the repaint
+// of a match's frame, in which both views have moved.
 #include <benchmark/benchmark.h>
-
-#include <memory>
 
 #include "platform/pc.h"
 #include "platform/renderer.h"
 
 namespace {
 
-void fill(platform::VideoCard& video, int rows) {
+void fill(platform::VideoCard& video, int rows, int shift) {
     for (int i = 0; i < rows * 80; i++) {
-        video.memory[2 * i] = static_cast<uint8_t>(i % 3 == 0   ? 221
-                                                   : i % 3 == 1 ? 176
-                                                                : 'A' + i % 26);
-        video.memory[2 * i + 1] = static_cast<uint8_t>(i * 37);
+        const int k = i + shift;
+        video.memory[2 * i] = static_cast<uint8_t>(k % 3 == 0   ? 221
+                                                   : k % 3 == 1 ? 176
+                                                                : 'A' + k % 26);
+        video.memory[2 * i + 1] = static_cast<uint8_t>(k * 37);
     }
+}
+
+void lowResolution(platform::VideoCard& video) {
+    video.writeCrtcIndex(9);
+    video.writeCrtcData(video.adapter() == platform::adapterEga ? 2 : 3);
+    video.setBlinkingViaBios(false);
 }
 
 void BM_RenderText(benchmark::State& state) {
     platform::VideoCard video(platform::adapterVga);
-    fill(video, 25);
-    auto image = std::make_unique<platform::ScreenImage>();
+    fill(video, 25, 0);
+    platform::ScreenPainter painter(platform::rgbaBytes);
     for (auto _ : state) {
-        platform::renderScreen(video, true, *image);
-        benchmark::DoNotOptimize(image->data());
+        painter.invalidate();
+        benchmark::DoNotOptimize(painter.paint(video, true));
     }
 }
 BENCHMARK(BM_RenderText);
 
 void BM_RenderLowRes(benchmark::State& state) {
     platform::VideoCard video(static_cast<platform::AdapterCode>(state.range(0)));
-    video.writeCrtcIndex(9);
-    video.writeCrtcData(state.range(0) == platform::adapterEga ? 2 : 3);
-    video.setBlinkingViaBios(false);
-    fill(video, 100);
-    auto image = std::make_unique<platform::ScreenImage>();
+    lowResolution(video);
+    fill(video, 100, 0);
+    platform::ScreenPainter painter(platform::rgbaBytes);
     for (auto _ : state) {
-        platform::renderScreen(video, true, *image);
-        benchmark::DoNotOptimize(image->data());
+        painter.invalidate();
+        benchmark::DoNotOptimize(painter.paint(video, true));
     }
 }
 BENCHMARK(BM_RenderLowRes)->Arg(platform::adapterVga)->Arg(platform::adapterEga);
+
+// Every cell changes, as when both views scroll; the registers stay.
+void BM_RepaintMovedLowRes(benchmark::State& state) {
+    platform::VideoCard video(platform::adapterVga);
+    lowResolution(video);
+    platform::ScreenPainter painter(platform::rgbaBytes);
+    int shift = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill(video, 100, ++shift);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(painter.paint(video, true));
+    }
+}
+BENCHMARK(BM_RepaintMovedLowRes);
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/pc.h"
 
@@ -226,10 +228,88 @@ TEST_F(RendererTest, OtherFramesScaledToFourHundredLines) {
     // EGA low resolution: rows of 3 lines; 116 whole rows, the rest black.
     crtc(9, 2);
     cell(0, 0, 221, 0x0E);
+    cell(0, 115, ' ', 0x40);
     render();
     EXPECT_EQ(at(0, 3), standard(14));
     EXPECT_EQ(at(0, 4), standard(0));  // row 1: a space
+    EXPECT_EQ(at(0, 397), standard(4));
+    EXPECT_EQ(at(0, 398), standard(0));
     EXPECT_EQ(at(0, 399), standard(0));
+}
+
+// A painter kept across many changes shows what a fresh render shows, and flags every picture
+// line that differs from its last paint (and none when nothing changed).
+TEST(ScreenPainter, RepaintsOnlyWhatChangedAndEndsWithTheWholePicture) {
+    // Not the byte order of ScreenImage, so a mix-up of formats shows.
+    constexpr platform::PixelFormat format{16, 8, 0, 0};
+    auto toFormat = [&](const ScreenImage& image, int i) {
+        const uint8_t* p = image.data() + i * 4;
+        return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+    };
+    for (platform::AdapterCode adapter :
+         {platform::adapterVga, platform::adapterEga, platform::adapterCga}) {
+        SCOPED_TRACE(adapter);
+        VideoCard video(adapter);
+        platform::ScreenPainter painter(format);
+        auto fresh = std::make_unique<ScreenImage>();
+        std::vector<uint32_t> before(platform::screenWidth * platform::screenHeight);
+        uint32_t seed = 12345;
+        auto next = [&](uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % n;
+        };
+        for (uint32_t i = 0; i < 100 * 160; i++) {
+            video.memory[i] = static_cast<uint8_t>(next(256));
+        }
+        for (int step = 0; step < 300; step++) {
+            SCOPED_TRACE(step);
+            bool blink = step % 3 != 0;
+            switch (next(10)) {
+                case 0:  // low resolution and back
+                    video.writeCrtcIndex(9);
+                    video.writeCrtcData(static_cast<uint8_t>(next(2) ? 15 : 3));
+                    break;
+                case 1:
+                    video.setCursor(static_cast<uint8_t>(next(30)), static_cast<uint8_t>(next(82)));
+                    break;
+                case 2:
+                    video.setBlinkingViaBios(next(2) == 0);
+                    break;
+                case 3:
+                    video.setDacRegister(static_cast<uint16_t>(next(64)), 63, 20, 5);
+                    break;
+                case 4:
+                    video.writeModeControl(next(4) ? 0x29 : 0x21);  // display on or off
+                    break;
+                case 5:
+                    break;  // nothing but maybe the blink phase
+                default:
+                    for (int n = 0; n < 1 + static_cast<int>(next(40)); n++) {
+                        video.memory[next(100 * 160)] = static_cast<uint8_t>(next(256));
+                    }
+            }
+            std::copy_n(painter.pixels(), before.size(), before.begin());
+            const bool changed = painter.paint(video, blink);
+            platform::renderScreen(video, blink, *fresh);
+            bool anyDiffers = false;
+            for (int y = 0; y < platform::screenHeight; y++) {
+                bool differs = false;
+                for (int x = 0; x < platform::screenWidth; x++) {
+                    const int i = y * platform::screenWidth + x;
+                    ASSERT_EQ(painter.pixels()[i], toFormat(*fresh, i)) << x << "," << y;
+                    differs = differs || painter.pixels()[i] != before[i];
+                }
+                if (differs) {
+                    ASSERT_TRUE(painter.changedLines()[y]) << "line " << y;
+                }
+                anyDiffers = anyDiffers || differs;
+            }
+            EXPECT_TRUE(changed || !anyDiffers);
+        }
+        painter.paint(video, true);
+        EXPECT_FALSE(painter.paint(video, true));
+        EXPECT_EQ(std::count(painter.changedLines().begin(), painter.changedLines().end(), 1), 0);
+    }
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 #include "platform/renderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/pc.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define ZIRKOVAD_SSE2 1
+#endif
 
 namespace platform {
 
@@ -13,6 +19,12 @@ constexpr uint64_t blinkPhaseMicros = 228'290;
 
 constexpr int columns = 80;
 constexpr int bytesPerRow = columns * 2;
+constexpr uint32_t addressMask = VideoCard::memorySize - 1;
+
+// Flags of a cell's look besides its character and attribute.
+constexpr uint32_t lookHidden = 1u << 16;  // blinked off
+constexpr uint32_t lookCursor = 1u << 17;  // the cursor is drawn on it
+constexpr uint32_t noLook = ~0u;           // never painted
 
 // How the 400 lines of the picture fall on character rows.
 struct Layout {
@@ -39,14 +51,6 @@ Layout layoutOf(const VideoCard& video) {
     return {rows, lines, 400, 0, 16};
 }
 
-uint32_t pixel(DacColor c) {
-    const uint8_t bytes[4] = {eightBitIntensity(c.red), eightBitIntensity(c.green),
-                              eightBitIntensity(c.blue), 255};
-    uint32_t value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
 // A cursor whose first scan line lies below the row's last one is not drawn: that is how the
 // low-resolution picture, with its rows of four lines, shows no cursor although it stands on a
 // shown row.
@@ -55,7 +59,53 @@ bool cursorShown(const VideoCard& video) {
            (video.crtc(10) & 0x1F) < video.scanLinesPerRow();
 }
 
+bool pictureShown(const VideoCard& video) {
+    return video.displayEnabled() && video.textMode();
+}
+
+// For each glyph line, all ones where a pixel shows the foreground.
+alignas(16) constexpr std::array<std::array<uint32_t, 8>, 256> glyphMasks = [] {
+    std::array<std::array<uint32_t, 8>, 256> masks{};
+    for (int bits = 0; bits < 256; bits++) {
+        for (int i = 0; i < 8; i++) {
+            masks[bits][i] = (bits & (0x80 >> i)) ? ~0u : 0u;
+        }
+    }
+    return masks;
+}();
+
+// Eight pixels of one glyph line: the foreground where `bits` has a one, else the background.
+void paintGlyphLine(uint32_t* out, uint8_t bits, uint32_t fg, uint32_t back) {
+    const uint32_t* mask = glyphMasks[bits].data();
+#ifdef ZIRKOVAD_SSE2
+    const __m128i f = _mm_set1_epi32(static_cast<int>(fg));
+    const __m128i b = _mm_set1_epi32(static_cast<int>(back));
+    for (int half = 0; half < 2; half++) {
+        const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(mask + 4 * half));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * half),
+                         _mm_or_si128(_mm_and_si128(m, f), _mm_andnot_si128(m, b)));
+    }
+#else
+    for (int p = 0; p < 8; p++) {
+        out[p] = (fg & mask[p]) | (back & ~mask[p]);
+    }
+#endif
+}
+
 }  // namespace
+
+PictureRegisters pictureRegistersOf(const VideoCard& video) {
+    PictureRegisters r{video.mode(),         video.crtc(6),          video.crtc(9),
+                       video.crtc(10),       video.crtc(11),         video.modeControl(),
+                       video.blinkEnabled(), video.displayEnabled(), {}};
+    for (uint8_t i = 0; i < 16; i++) {
+        const DacColor c = video.colour(i);
+        r.colours[i * 3] = c.red;
+        r.colours[i * 3 + 1] = c.green;
+        r.colours[i * 3 + 2] = c.blue;
+    }
+    return r;
+}
 
 bool blinkVisibleAt(uint64_t micros) {
     return (micros / blinkPhaseMicros) % 2 == 0;
@@ -66,7 +116,7 @@ uint64_t nextBlinkChange(uint64_t micros) {
 }
 
 bool blinkMatters(const VideoCard& video) {
-    if (!video.displayEnabled() || !video.textMode()) {
+    if (!pictureShown(video)) {
         return false;
     }
     if (cursorShown(video)) {
@@ -84,74 +134,136 @@ bool blinkMatters(const VideoCard& video) {
     return false;
 }
 
-void renderScreen(const VideoCard& video, bool blinkVisible, ScreenImage& image) {
-    const uint32_t black = pixel(DacColor{0, 0, 0});
-    std::array<uint32_t, screenWidth> line{};
-    auto emit = [&](int y) {
-        std::memcpy(image.data() + static_cast<size_t>(y) * screenWidth * 4, line.data(),
-                    sizeof line);
-    };
-    if (!video.displayEnabled() || !video.textMode()) {
-        line.fill(black);
-        for (int y = 0; y < screenHeight; y++) {
-            emit(y);
-        }
+ScreenPainter::ScreenPainter(PixelFormat format)
+    : format_(format),
+      pixels_(static_cast<size_t>(screenWidth) * screenHeight, format.alphaMask),
+      changedLines_(screenHeight, 0) {}
+
+uint32_t ScreenPainter::colourPixel(DacColor c) const {
+    return uint32_t{eightBitIntensity(c.red)} << format_.redShift |
+           uint32_t{eightBitIntensity(c.green)} << format_.greenShift |
+           uint32_t{eightBitIntensity(c.blue)} << format_.blueShift | format_.alphaMask;
+}
+
+void ScreenPainter::relayout(const VideoCard& video) {
+    rows_ = 0;
+    if (!pictureShown(video)) {
+        lines_.fill(Line{-1, -1, false});
+        looks_.clear();
         return;
     }
-    std::array<uint32_t, 16> palette{};
     for (int i = 0; i < 16; i++) {
-        palette[i] = pixel(video.colour(static_cast<uint8_t>(i)));
+        palette_[i] = colourPixel(video.colour(static_cast<uint8_t>(i)));
     }
     const Layout layout = layoutOf(video);
-    const bool blinking = video.blinkEnabled();
-    const bool cursor = cursorShown(video) && blinkVisible;
-    constexpr uint32_t mask = VideoCard::memorySize - 1;
-
+    rows_ = layout.rows;
+    const int cursorStart = video.crtc(10) & 0x1F, cursorEnd = video.crtc(11) & 0x1F;
     for (int y = 0; y < screenHeight; y++) {
         const int frameLine = y * layout.frameLines / screenHeight;
         const int row = frameLine / layout.rowLines;
         const int scan = frameLine % layout.rowLines;
         if (row >= layout.rows) {
-            line.fill(black);
-            emit(y);
+            lines_[y] = Line{-1, -1, false};
             continue;
         }
         const int fontRow = scan + layout.fontOffset;
         const bool inGlyph = fontRow < layout.fontOffset + layout.fontRows && fontRow < 16;
-        const uint32_t base = static_cast<uint32_t>(row) * bytesPerRow;
-        for (int column = 0; column < columns; column++) {
-            const uint32_t at = (base + 2 * column) & mask;
-            const uint8_t character = video.memory[at];
-            const uint8_t attribute = video.memory[(at + 1) & mask];
-            const uint32_t fg = palette[attribute & 0x0F];
-            uint8_t bg = attribute >> 4;
-            uint8_t bits = inGlyph ? cp437Font[character][fontRow] : 0;
-            if (blinking) {
-                bg &= 0x07;
-                if ((attribute & 0x80) && !blinkVisible) {
-                    bits = 0;
-                }
-            }
-            const uint32_t back = palette[bg];
-            uint32_t* out = line.data() + column * 8;
-            for (int i = 0; i < 8; i++) {
-                out[i] = (bits & (0x80 >> i)) ? fg : back;
-            }
-        }
         // The cursor covers the CRT controller's scan lines from its start to its end register
         // (a double-scanned picture shows each of them twice).
         const int crtcScan = scan * video.scanLinesPerRow() / layout.rowLines;
-        const bool cursorLine =
-            crtcScan >= (video.crtc(10) & 0x1F) && crtcScan <= (video.crtc(11) & 0x1F);
-        if (cursor && row == video.cursorRow() && cursorLine) {
-            const uint32_t at = (base + 2 * video.cursorColumn() + 1) & mask;
-            const uint32_t fg = palette[video.memory[at] & 0x0F];
-            for (int i = 0; i < 8; i++) {
-                line[video.cursorColumn() * 8 + i] = fg;
+        lines_[y] = Line{static_cast<int16_t>(row), static_cast<int16_t>(inGlyph ? fontRow : -1),
+                         crtcScan >= cursorStart && crtcScan <= cursorEnd};
+    }
+    // Lines only go down the rows, and the black ones come last: each row's lines follow each
+    // other, up to the next row's first.
+    rowStarts_.assign(static_cast<size_t>(rows_) + 1, 0);
+    int y = 0;
+    for (int row = 0; row <= rows_; row++) {
+        while (y < screenHeight && lines_[y].row >= 0 && lines_[y].row < row) {
+            y++;
+        }
+        rowStarts_[row] = static_cast<int16_t>(y);
+    }
+    looks_.assign(static_cast<size_t>(rows_) * columns, noLook);
+}
+
+bool ScreenPainter::paint(const VideoCard& video, bool blinkVisible) {
+    std::fill(changedLines_.begin(), changedLines_.end(), 0);
+    const PictureRegisters registers = pictureRegistersOf(video);
+    const bool whole = !valid_ || registers != registers_;
+    if (whole) {
+        registers_ = registers;
+        valid_ = true;
+        relayout(video);
+        const uint32_t black = colourPixel(DacColor{0, 0, 0});
+        for (int y = 0; y < screenHeight; y++) {
+            if (lines_[y].row < 0) {
+                std::fill_n(pixels_.begin() + y * screenWidth, screenWidth, black);
+                changedLines_[y] = 1;
             }
         }
-        emit(y);
     }
+    if (rows_ == 0) {
+        return whole;
+    }
+
+    // Row by row: which cells look different, then their lines.
+    const bool blinking = registers_.blink;
+    const bool hideBlinking = blinking && !blinkVisible;
+    const bool cursor = cursorShown(video) && blinkVisible;
+    bool any = whole;
+    struct Cell {
+        uint32_t fg, back;
+        const uint8_t* glyph;
+        int column;
+        bool cursor;
+    };
+    std::array<Cell, columns> dirty;
+    for (int row = 0; row < rows_; row++) {
+        const uint32_t base = static_cast<uint32_t>(row) * bytesPerRow;
+        uint32_t* looks = looks_.data() + row * columns;
+        int count = 0;
+        for (int column = 0; column < columns; column++) {
+            const uint32_t at = (base + 2 * column) & addressMask;
+            const uint8_t character = video.memory[at];
+            const uint8_t attribute = video.memory[(at + 1) & addressMask];
+            const bool hidden = hideBlinking && (attribute & 0x80);
+            const bool cursorHere =
+                cursor && row == video.cursorRow() && column == video.cursorColumn();
+            const uint32_t look = character | uint32_t{attribute} << 8 | (hidden ? lookHidden : 0) |
+                                  (cursorHere ? lookCursor : 0);
+            if (look == looks[column]) {
+                continue;
+            }
+            looks[column] = look;
+            const uint8_t back = blinking ? (attribute >> 4) & 0x07 : attribute >> 4;
+            dirty[count++] = Cell{palette_[attribute & 0x0F], palette_[back],
+                                  cp437Font[hidden ? 0 : character].data(), column, cursorHere};
+        }
+        if (count == 0) {
+            continue;
+        }
+        any = true;
+        for (int y = rowStarts_[row]; y < rowStarts_[row + 1]; y++) {
+            const Line line = lines_[y];
+            changedLines_[y] = 1;
+            uint32_t* out = pixels_.data() + y * screenWidth;
+            for (int i = 0; i < count; i++) {
+                const Cell& cell = dirty[i];
+                const uint8_t bits = cell.cursor && line.cursor ? 0xFF
+                                     : line.fontRow >= 0        ? cell.glyph[line.fontRow]
+                                                                : 0;
+                paintGlyphLine(out + cell.column * 8, bits, cell.fg, cell.back);
+            }
+        }
+    }
+    return any;
+}
+
+void renderScreen(const VideoCard& video, bool blinkVisible, ScreenImage& image) {
+    ScreenPainter painter(rgbaBytes);
+    painter.paint(video, blinkVisible);
+    std::memcpy(image.data(), painter.pixels(), image.size());
 }
 
 }  // namespace platform

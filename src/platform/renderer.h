@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <vector>
 
 #include "platform/video_card.h"
 
@@ -19,6 +21,27 @@ inline constexpr uint8_t eightBitIntensity(uint8_t six) {
 // Bytes R, G, B, A per pixel, row by row from the top-left corner.
 using ScreenImage = std::array<uint8_t, screenWidth * screenHeight * 4>;
 
+// Where the 8-bit channels lie in a 32-bit pixel.
+struct PixelFormat {
+    uint8_t redShift, greenShift, blueShift;
+    uint32_t alphaMask;  // set in every pixel
+    bool operator==(const PixelFormat&) const = default;
+};
+
+// The format whose pixels, stored in memory, are the bytes R, G, B, A.
+inline constexpr PixelFormat rgbaBytes = std::endian::native == std::endian::little
+                                             ? PixelFormat{0, 8, 16, 0xFF000000u}
+                                             : PixelFormat{24, 16, 8, 0x000000FFu};
+
+// Everything besides the memory that the picture depends on, apart from the cursor position.
+struct PictureRegisters {
+    uint8_t mode, crtcRows, crtcLines, cursorStart, cursorEnd, modeControl;
+    bool blink, display;
+    std::array<uint8_t, 48> colours;
+    bool operator==(const PictureRegisters&) const = default;
+};
+PictureRegisters pictureRegistersOf(const VideoCard& video);
+
 // Whether blinking characters are visible at `micros` (the adapter's blink rate).
 bool blinkVisibleAt(uint64_t micros);
 // The first moment after `micros` at which the blink phase turns.
@@ -26,7 +49,47 @@ uint64_t nextBlinkChange(uint64_t micros);
 // Whether the picture depends on the blink phase: blinking cells or a cursor on a shown row.
 bool blinkMatters(const VideoCard& video);
 
-// `blinkVisible`: the phase of attribute blinking (ignored when blinking is off).
+// Keeps the picture in pixels of one format and repaints only the character cells that look
+// different since the last paint, which is what a window showing every frame needs.
+class ScreenPainter {
+  public:
+    explicit ScreenPainter(PixelFormat format);
+
+    // `blinkVisible`: the phase of attribute blinking (ignored when blinking is off). True when
+    // any pixel changed; changedLines() then flags the picture lines that did.
+    bool paint(const VideoCard& video, bool blinkVisible);
+    // The next paint redoes every pixel.
+    void invalidate() { valid_ = false; }
+
+    PixelFormat format() const { return format_; }
+    // screenWidth x screenHeight pixels, row by row.
+    const uint32_t* pixels() const { return pixels_.data(); }
+    // One flag per picture line, from the last paint.
+    const std::vector<uint8_t>& changedLines() const { return changedLines_; }
+
+  private:
+    // How one picture line falls on the character rows.
+    struct Line {
+        int16_t row;      // -1: below the rows shown, black
+        int16_t fontRow;  // -1: no glyph pixels on this line
+        bool cursor;      // within the cursor's scan lines
+    };
+    void relayout(const VideoCard& video);
+    uint32_t colourPixel(DacColor c) const;
+
+    PixelFormat format_;
+    bool valid_ = false;
+    PictureRegisters registers_{};
+    std::array<uint32_t, 16> palette_{};
+    std::array<Line, screenHeight> lines_{};
+    int rows_ = 0;
+    std::vector<uint32_t> pixels_;
+    std::vector<uint32_t> looks_;  // per cell shown: what it showed at the last paint
+    std::vector<uint8_t> changedLines_;
+    std::vector<int16_t> rowStarts_;  // each row's first line; one more for the end
+};
+
+// The whole picture in bytes R, G, B, A.
 void renderScreen(const VideoCard& video, bool blinkVisible, ScreenImage& image);
 
 // The 8 x 16 glyphs in code page 437 order, converted at build time; the block and shade

@@ -66,7 +66,7 @@ class GpuPresenter final : public Presenter {
         SDL_DestroyRenderer(renderer_);
     }
 
-    bool present(const ScreenImage& image) override {
+    bool present(const VideoCard& video, bool blinkVisible) override {
         int width = 0, height = 0;
         if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
             return false;
@@ -76,7 +76,9 @@ class GpuPresenter final : public Presenter {
         if (!ensureEnlarged(factor)) {
             return false;
         }
-        SDL_UpdateTexture(source_, nullptr, image.data(), screenWidth * 4);
+        // Uploaded whole even when unchanged: we are asked again after a reset lost the textures.
+        painter_.paint(video, blinkVisible);
+        SDL_UpdateTexture(source_, nullptr, painter_.pixels(), screenWidth * 4);
         SDL_SetRenderTarget(renderer_, enlarged_);
         SDL_RenderCopy(renderer_, source_, nullptr, nullptr);  // nearest: whole pixels
         SDL_SetRenderTarget(renderer_, nullptr);
@@ -109,6 +111,7 @@ class GpuPresenter final : public Presenter {
     SDL_Texture* source_;
     SDL_Texture* enlarged_ = nullptr;
     int factor_ = 0;
+    ScreenPainter painter_{rgbaBytes};
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/renderer.h"
 #include "platform/video_card.h"
 
 namespace platform::sdl {
@@ -19,16 +20,9 @@ class PictureTracker {
     uint64_t nextChangeBy(uint64_t now) const;
 
   private:
-    struct Registers {
-        uint8_t mode, crtcRows, crtcLines, modeControl, cursorRow, cursorColumn;
-        bool blink, display;
-        std::array<uint8_t, 48> colours;
-        bool operator==(const Registers&) const = default;
-    };
-    static Registers registersOf(const VideoCard& video);
-
     bool valid_ = false;
-    Registers registers_{};
+    PictureRegisters registers_{};
+    uint8_t cursorRow_ = 0, cursorColumn_ = 0;
     std::array<uint8_t, VideoCard::memorySize> memory_{};
     uint32_t shownBytes_ = 0;
     bool blinkMatters_ = false;

@@ -14,8 +14,9 @@ namespace platform::sdl {
 class Presenter {
   public:
     virtual ~Presenter() = default;
-    // False when the picture could not be shown (it is shown again at the next change).
-    virtual bool present(const ScreenImage& image) = 0;
+    // Shows what the video card shows; `blinkVisible` is the blink phase. False when the
+    // picture could not be shown (it is shown again at the next change).
+    virtual bool present(const VideoCard& video, bool blinkVisible) = 0;
 };
 
 // The largest 4:3 rectangle centred in a drawable of `width` x `height` pixels.

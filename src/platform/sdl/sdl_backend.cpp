@@ -149,8 +149,7 @@ void SdlBackend::presentIfChanged(Pc& pc) {
     }
     const uint64_t t = now();
     if (tracker_.takeIfChanged(pc.video(), t)) {
-        renderScreen(pc.video(), blinkVisibleAt(t), *image_);
-        if (!window_->present(*image_)) {
+        if (!window_->present(pc.video(), blinkVisibleAt(t))) {
             tracker_.invalidate();
         }
         presented_ = true;

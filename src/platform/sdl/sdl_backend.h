@@ -58,7 +58,6 @@ class SdlBackend final : public Backend {
     std::vector<pollfd> waitFds_;  // the pads' devices during a wait
     KeyRouter keys_;
     PictureTracker tracker_;
-    std::unique_ptr<ScreenImage> image_ = std::make_unique<ScreenImage>();
     uint64_t lastLook_ = 0;   // when the queue was last known to be empty
     uint64_t lastPump_ = 0;   // when SDL last pumped its events
     bool presented_ = false;  // presented since the last pump (its replies may hold events)

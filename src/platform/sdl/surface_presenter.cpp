@@ -2,7 +2,7 @@
 // does cheapest.
 #include <SDL.h>
 
-#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/sdl/presenter.h"
@@ -24,7 +24,7 @@ class SurfacePresenter final : public Presenter {
         }
     }
 
-    bool present(const ScreenImage& image) override {
+    bool present(const VideoCard& video, bool blinkVisible) override {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (surface == nullptr) {
             return false;
@@ -43,7 +43,14 @@ class SurfacePresenter final : public Presenter {
         const Drawn drawn{surface,    surface->pixels, canvas,
                           surface->w, surface->h,      surface->format->format};
         const bool all = redoAll_ || drawn != drawn_;
-        if (!pack(image, canvas->format, all)) {
+        const PixelFormat format{canvas->format->Rshift, canvas->format->Gshift,
+                                 canvas->format->Bshift, canvas->format->Amask};
+        if (!painter_ || painter_->format() != format) {
+            painter_ = std::make_unique<ScreenPainter>(format);
+        } else if (all) {
+            painter_->invalidate();
+        }
+        if (!painter_->paint(video, blinkVisible)) {
             return true;  // the same picture, already on the window
         }
         redoAll_ = true;  // until this picture is on the window
@@ -52,8 +59,8 @@ class SurfacePresenter final : public Presenter {
         }
         const int pitch = canvas->pitch / 4;
         uint32_t* pixels = static_cast<uint32_t*>(canvas->pixels) + at.y * pitch + at.x;
-        scaler_.scaleChanged(packed_.data(), screenWidth, screenHeight, changedRows_, pixels, pitch,
-                             at.w, at.h, bands_);
+        scaler_.scaleChanged(painter_->pixels(), screenWidth, screenHeight,
+                             painter_->changedLines(), pixels, pitch, at.w, at.h, bands_);
         if (SDL_MUSTLOCK(canvas)) {
             SDL_UnlockSurface(canvas);
         }
@@ -84,33 +91,6 @@ class SurfacePresenter final : public Presenter {
     }
 
   private:
-    // Converts the source rows that differ from the last picture, or all of them; false when
-    // none do.
-    bool pack(const ScreenImage& image, const SDL_PixelFormat* format, bool all) {
-        constexpr size_t rowBytes = size_t{screenWidth} * 4;
-        packed_.resize(static_cast<size_t>(screenWidth) * screenHeight);
-        changedRows_.assign(screenHeight, 0);
-        bool any = false;
-        const uint32_t alpha = format->Amask;
-        for (int y = 0; y < screenHeight; y++) {
-            const uint8_t* row = image.data() + y * rowBytes;
-            uint8_t* last = last_.data() + y * rowBytes;
-            if (!all && std::memcmp(row, last, rowBytes) == 0) {
-                continue;
-            }
-            std::memcpy(last, row, rowBytes);
-            changedRows_[y] = 1;
-            any = true;
-            uint32_t* out = packed_.data() + static_cast<size_t>(y) * screenWidth;
-            for (int x = 0; x < screenWidth; x++) {
-                const uint8_t* p = row + x * 4;
-                out[x] = uint32_t{p[0]} << format->Rshift | uint32_t{p[1]} << format->Gshift |
-                         uint32_t{p[2]} << format->Bshift | alpha;
-            }
-        }
-        return any;
-    }
-
     // Window events after which the surface no longer holds our picture.
     static int SDLCALL watch(void* self, SDL_Event* event) {
         auto* presenter = static_cast<SurfacePresenter*>(self);
@@ -166,9 +146,7 @@ class SurfacePresenter final : public Presenter {
     Drawn drawn_{};
     bool redoAll_ = true;
     SharpScaler scaler_;
-    ScreenImage last_{};                // the source picture last shown
-    std::vector<uint32_t> packed_;      // the same in the surface's pixel format
-    std::vector<uint8_t> changedRows_;  // per source row
+    std::unique_ptr<ScreenPainter> painter_;  // the picture in the canvas's pixel format
     std::vector<RowBand> bands_;
     std::vector<SDL_Rect> rects_;
 };

@@ -24,7 +24,9 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    bool present(const ScreenImage& image) { return presenter_->present(image); }
+    bool present(const VideoCard& video, bool blinkVisible) {
+        return presenter_->present(video, blinkVisible);
+    }
     void toggleFullScreen();
     bool hasFocus() const;
     // A square RGBA picture (bytes R, G, B, A) for the title bar and the task switcher.
