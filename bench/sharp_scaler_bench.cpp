@@ -1,5 +1,5 @@
-// One 640 x 400 picture onto a 1280 x 960 window surface: in full, and with only the rows of
-// the two views changed, as in a match.
+// One 640 x 400 picture onto a 1280 x 960 window surface: in full, with every cell of the two
+// views changed, and with a shot in each, as in a match.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -33,23 +33,45 @@ void BM_SharpScaleFull(benchmark::State& state) {
 }
 BENCHMARK(BM_SharpScaleFull)->Unit(benchmark::kMicrosecond);
 
+// Both views scrolled: every cell of their lines.
 void BM_SharpScaleViews(benchmark::State& state) {
     const std::vector<uint32_t> source = picture();
     std::vector<uint32_t> target(static_cast<size_t>(targetWidth) * targetHeight);
-    std::vector<uint8_t> changed(sourceHeight, 0);
+    std::vector<platform::ChangedCells> changes(sourceHeight);
     for (int y = 8; y <= 292; y++) {
-        changed[y] = 1;
+        changes[y] = platform::ChangedCells::all();
     }
-    std::vector<platform::sdl::RowBand> written;
+    std::vector<platform::sdl::TargetRect> written;
     platform::sdl::SharpScaler scaler;
     scaler.scale(source.data(), sourceWidth, sourceHeight, target.data(), targetWidth, targetWidth,
                  targetHeight);
     for (auto _ : state) {
-        scaler.scaleChanged(source.data(), sourceWidth, sourceHeight, changed, target.data(),
+        scaler.scaleChanged(source.data(), sourceWidth, sourceHeight, changes.data(), target.data(),
                             targetWidth, targetWidth, targetHeight, written);
         benchmark::DoNotOptimize(target.data());
     }
 }
 BENCHMARK(BM_SharpScaleViews)->Unit(benchmark::kMicrosecond);
+
+// The views stand still: a shot in each, a cell wide, down most of their lines.
+void BM_SharpScaleShots(benchmark::State& state) {
+    const std::vector<uint32_t> source = picture();
+    std::vector<uint32_t> target(static_cast<size_t>(targetWidth) * targetHeight);
+    std::vector<platform::ChangedCells> changes(sourceHeight);
+    for (int y = 8; y <= 292; y++) {
+        changes[y].add(20);
+        changes[y].add(60);
+    }
+    std::vector<platform::sdl::TargetRect> written;
+    platform::sdl::SharpScaler scaler;
+    scaler.scale(source.data(), sourceWidth, sourceHeight, target.data(), targetWidth, targetWidth,
+                 targetHeight);
+    for (auto _ : state) {
+        scaler.scaleChanged(source.data(), sourceWidth, sourceHeight, changes.data(), target.data(),
+                            targetWidth, targetWidth, targetHeight, written);
+        benchmark::DoNotOptimize(target.data());
+    }
+}
+BENCHMARK(BM_SharpScaleShots)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -237,8 +237,8 @@ TEST_F(RendererTest, OtherFramesScaledToFourHundredLines) {
     EXPECT_EQ(at(0, 399), standard(0));
 }
 
-// A painter kept across many changes shows what a fresh render shows, and flags every picture
-// line that differs from its last paint (and none when nothing changed).
+// A painter kept across many changes shows what a fresh render shows, and names every cell of
+// every line that differs from its last paint (and none when nothing changed).
 TEST(ScreenPainter, RepaintsOnlyWhatChangedAndEndsWithTheWholePicture) {
     // Not the byte order of ScreenImage, so a mix-up of formats shows.
     constexpr platform::PixelFormat format{16, 8, 0, 0};
@@ -293,22 +293,22 @@ TEST(ScreenPainter, RepaintsOnlyWhatChangedAndEndsWithTheWholePicture) {
             platform::renderScreen(video, blink, *fresh);
             bool anyDiffers = false;
             for (int y = 0; y < platform::screenHeight; y++) {
-                bool differs = false;
                 for (int x = 0; x < platform::screenWidth; x++) {
                     const int i = y * platform::screenWidth + x;
                     ASSERT_EQ(painter.pixels()[i], toFormat(*fresh, i)) << x << "," << y;
-                    differs = differs || painter.pixels()[i] != before[i];
+                    if (painter.pixels()[i] != before[i]) {
+                        anyDiffers = true;
+                        ASSERT_TRUE(painter.changes()[y].has(x / platform::cellWidth))
+                            << x << "," << y;
+                    }
                 }
-                if (differs) {
-                    ASSERT_TRUE(painter.changedLines()[y]) << "line " << y;
-                }
-                anyDiffers = anyDiffers || differs;
             }
             EXPECT_TRUE(changed || !anyDiffers);
         }
         painter.paint(video, true);
         EXPECT_FALSE(painter.paint(video, true));
-        EXPECT_EQ(std::count(painter.changedLines().begin(), painter.changedLines().end(), 1), 0);
+        EXPECT_TRUE(std::none_of(painter.changes().begin(), painter.changes().end(),
+                                 [](const platform::ChangedCells& c) { return c.any(); }));
     }
 }
 

@@ -137,7 +137,7 @@ bool blinkMatters(const VideoCard& video) {
 ScreenPainter::ScreenPainter(PixelFormat format)
     : format_(format),
       pixels_(static_cast<size_t>(screenWidth) * screenHeight, format.alphaMask),
-      changedLines_(screenHeight, 0) {}
+      changes_(screenHeight) {}
 
 uint32_t ScreenPainter::colourPixel(DacColor c) const {
     return uint32_t{eightBitIntensity(c.red)} << format_.redShift |
@@ -188,7 +188,7 @@ void ScreenPainter::relayout(const VideoCard& video) {
 }
 
 bool ScreenPainter::paint(const VideoCard& video, bool blinkVisible) {
-    std::fill(changedLines_.begin(), changedLines_.end(), 0);
+    std::fill(changes_.begin(), changes_.end(), ChangedCells{});
     const PictureRegisters registers = pictureRegistersOf(video);
     const bool whole = !valid_ || registers != registers_;
     if (whole) {
@@ -199,7 +199,7 @@ bool ScreenPainter::paint(const VideoCard& video, bool blinkVisible) {
         for (int y = 0; y < screenHeight; y++) {
             if (lines_[y].row < 0) {
                 std::fill_n(pixels_.begin() + y * screenWidth, screenWidth, black);
-                changedLines_[y] = 1;
+                changes_[y] = ChangedCells::all();
             }
         }
     }
@@ -223,6 +223,7 @@ bool ScreenPainter::paint(const VideoCard& video, bool blinkVisible) {
         const uint32_t base = static_cast<uint32_t>(row) * bytesPerRow;
         uint32_t* looks = looks_.data() + row * columns;
         int count = 0;
+        ChangedCells rowChanges;
         for (int column = 0; column < columns; column++) {
             const uint32_t at = (base + 2 * column) & addressMask;
             const uint8_t character = video.memory[at];
@@ -236,6 +237,7 @@ bool ScreenPainter::paint(const VideoCard& video, bool blinkVisible) {
                 continue;
             }
             looks[column] = look;
+            rowChanges.add(column);
             const uint8_t back = blinking ? (attribute >> 4) & 0x07 : attribute >> 4;
             dirty[count++] = Cell{palette_[attribute & 0x0F], palette_[back],
                                   cp437Font[hidden ? 0 : character].data(), column, cursorHere};
@@ -246,7 +248,7 @@ bool ScreenPainter::paint(const VideoCard& video, bool blinkVisible) {
         any = true;
         for (int y = rowStarts_[row]; y < rowStarts_[row + 1]; y++) {
             const Line line = lines_[y];
-            changedLines_[y] = 1;
+            changes_[y] = rowChanges;
             uint32_t* out = pixels_.data() + y * screenWidth;
             for (int i = 0; i < count; i++) {
                 const Cell& cell = dirty[i];

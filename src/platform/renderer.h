@@ -18,6 +18,24 @@ inline constexpr uint8_t eightBitIntensity(uint8_t six) {
     return static_cast<uint8_t>((six * 255 + 31) / 63);
 }
 
+// Glyphs are this many pixels wide, so a picture line changes in pieces of it.
+inline constexpr int cellWidth = 8;
+
+// The cells of one picture line that changed: bit c % 64 of word c / 64 for the cell whose
+// pixels start at c * cellWidth.
+struct ChangedCells {
+    std::array<uint64_t, 2> bits{};
+
+    bool any() const { return (bits[0] | bits[1]) != 0; }
+    bool has(int cell) const { return (bits[cell >> 6] >> (cell & 63)) & 1; }
+    void add(int cell) { bits[cell >> 6] |= uint64_t{1} << (cell & 63); }
+    static ChangedCells all() { return ChangedCells{{~uint64_t{0}, ~uint64_t{0}}}; }
+    ChangedCells operator|(const ChangedCells& o) const {
+        return ChangedCells{{bits[0] | o.bits[0], bits[1] | o.bits[1]}};
+    }
+    bool operator==(const ChangedCells&) const = default;
+};
+
 // Bytes R, G, B, A per pixel, row by row from the top-left corner.
 using ScreenImage = std::array<uint8_t, screenWidth * screenHeight * 4>;
 
@@ -56,7 +74,7 @@ class ScreenPainter {
     explicit ScreenPainter(PixelFormat format);
 
     // `blinkVisible`: the phase of attribute blinking (ignored when blinking is off). True when
-    // any pixel changed; changedLines() then flags the picture lines that did.
+    // any pixel changed; changes() then tells which cells of which lines did.
     bool paint(const VideoCard& video, bool blinkVisible);
     // The next paint redoes every pixel.
     void invalidate() { valid_ = false; }
@@ -64,8 +82,8 @@ class ScreenPainter {
     PixelFormat format() const { return format_; }
     // screenWidth x screenHeight pixels, row by row.
     const uint32_t* pixels() const { return pixels_.data(); }
-    // One flag per picture line, from the last paint.
-    const std::vector<uint8_t>& changedLines() const { return changedLines_; }
+    // One per picture line, from the last paint.
+    const std::vector<ChangedCells>& changes() const { return changes_; }
 
   private:
     // How one picture line falls on the character rows.
@@ -85,7 +103,7 @@ class ScreenPainter {
     int rows_ = 0;
     std::vector<uint32_t> pixels_;
     std::vector<uint32_t> looks_;  // per cell shown: what it showed at the last paint
-    std::vector<uint8_t> changedLines_;
+    std::vector<ChangedCells> changes_;
     std::vector<int16_t> rowStarts_;  // each row's first line; one more for the end
 };
 

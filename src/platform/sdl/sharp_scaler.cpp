@@ -1,6 +1,7 @@
 #include "platform/sdl/sharp_scaler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -37,11 +38,27 @@ bool SharpScaler::fit(int sourceWidth, int sourceHeight, int targetWidth, int ta
     taps(sourceWidth, targetWidth, factor, columns_);
     taps(sourceHeight, targetHeight, factor, rows_);
     columnLanes_.clear();
+    columnSources_.clear();
     columnsWhole_ = true;
-    for (const SharpTap& tap : columns_) {
+    readers_.assign(static_cast<size_t>(sourceWidth), Span{targetWidth, 0});
+    for (int t = 0; t < targetWidth; t++) {
+        const SharpTap& tap = columns_[t];
         columnLanes_.insert(columnLanes_.end(), 4, static_cast<uint16_t>(tap.weight));
+        columnSources_.push_back(tap.first);
         columnsWhole_ = columnsWhole_ && tap.weight == 0;
+        for (int s : {tap.first, tap.second}) {
+            readers_[s].first = std::min(readers_[s].first, t);
+            readers_[s].end = std::max(readers_[s].end, t + 1);
+        }
     }
+    // A column nobody reads (when shrinking) gets the empty span where its readers would be.
+    for (int s = sourceWidth - 1; s >= 0; s--) {
+        if (readers_[s].first >= readers_[s].end) {
+            const int next = s + 1 < sourceWidth ? readers_[s + 1].first : targetWidth;
+            readers_[s] = Span{next, next};
+        }
+    }
+    wide_.resize(static_cast<size_t>(targetWidth) * sourceHeight);
     sourceWidth_ = sourceWidth;
     sourceHeight_ = sourceHeight;
     targetWidth_ = targetWidth;
@@ -49,76 +66,149 @@ bool SharpScaler::fit(int sourceWidth, int sourceHeight, int targetWidth, int ta
     return true;
 }
 
-void SharpScaler::scaleRow(const uint32_t* sourceRow, std::vector<uint32_t>& out) const {
-    out.resize(columns_.size());
+namespace {
+
+// The next run of changed cells at or after `from`, below `limit`: false when there is none.
+bool nextRun(const ChangedCells& changes, int from, int limit, int& first, int& end) {
+    int cell = from;
+    while (cell < limit) {
+        const uint64_t rest = changes.bits[cell >> 6] >> (cell & 63);
+        if (rest == 0) {
+            cell = (cell | 63) + 1;
+            continue;
+        }
+        cell += std::countr_zero(rest);
+        break;
+    }
+    if (cell >= limit) {
+        return false;
+    }
+    first = cell;
+    while (cell < limit) {
+        const int bit = cell & 63;
+        const int ones = std::countr_one(changes.bits[cell >> 6] >> bit);
+        cell += std::min(ones, 64 - bit);
+        if (ones < 64 - bit) {
+            break;
+        }
+    }
+    end = std::min(cell, limit);
+    return true;
+}
+
+}  // namespace
+
+void SharpScaler::spansOf(const ChangedCells& changes, std::vector<Span>& out) const {
+    out.clear();
+    const int cells = (sourceWidth_ + cellWidth - 1) / cellWidth;
+    int first = 0, end = 0;
+    for (int from = 0; nextRun(changes, from, cells, first, end); from = end) {
+        const int last = std::min(end * cellWidth, sourceWidth_) - 1;
+        const Span span{readers_[first * cellWidth].first,
+                        std::max(readers_[first * cellWidth].first, readers_[last].end)};
+        // A blend at a run's edge reads both neighbours: runs one cell apart can meet.
+        if (!out.empty() && out.back().end >= span.first) {
+            out.back().end = std::max(out.back().end, span.end);
+        } else if (span.first < span.end) {
+            out.push_back(span);
+        }
+    }
+}
+
+void SharpScaler::widen(const uint32_t* sourceRow, const Span& span, uint32_t* wideRow) const {
     if (columnsWhole_) {
-        for (size_t x = 0; x < columns_.size(); x++) {
-            out[x] = sourceRow[columns_[x].first];
+        const int* __restrict from = columnSources_.data();
+        uint32_t* __restrict out = wideRow;
+        for (int t = span.first, end = span.end; t < end; t++) {
+            out[t] = sourceRow[from[t]];
         }
         return;
     }
-    blendColumns(sourceRow, columns_.data(), columnLanes_.data(), out.data(),
-                 static_cast<int>(columns_.size()));
+    blendColumns(sourceRow, columns_.data() + span.first,
+                 columnLanes_.data() + static_cast<size_t>(span.first) * 4, wideRow + span.first,
+                 span.end - span.first);
 }
 
 void SharpScaler::scale(const uint32_t* source, int sourceWidth, int sourceHeight, uint32_t* target,
                         int targetPitchPixels, int targetWidth, int targetHeight) {
-    if (targetWidth <= 0 || targetHeight <= 0) {
-        return;
-    }
-    fit(sourceWidth, sourceHeight, targetWidth, targetHeight);
-    scaleRows(source, nullptr, target, targetPitchPixels, nullptr);
+    std::vector<TargetRect> written;
+    scaleChanged(source, sourceWidth, sourceHeight, nullptr, target, targetPitchPixels, targetWidth,
+                 targetHeight, written);
 }
 
 void SharpScaler::scaleChanged(const uint32_t* source, int sourceWidth, int sourceHeight,
-                               const std::vector<uint8_t>& changedRows, uint32_t* target,
-                               int targetPitchPixels, int targetWidth, int targetHeight,
-                               std::vector<RowBand>& written) {
+                               const ChangedCells* changes, uint32_t* target, int targetPitchPixels,
+                               int targetWidth, int targetHeight,
+                               std::vector<TargetRect>& written) {
     written.clear();
-    if (targetWidth <= 0 || targetHeight <= 0) {
+    if (targetWidth <= 0 || targetHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0) {
         return;
     }
-    const bool all = fit(sourceWidth, sourceHeight, targetWidth, targetHeight) ||
-                     changedRows.size() < static_cast<size_t>(sourceHeight);
-    scaleRows(source, all ? nullptr : changedRows.data(), target, targetPitchPixels, &written);
-}
+    if (fit(sourceWidth, sourceHeight, targetWidth, targetHeight)) {
+        changes = nullptr;
+    }
+    const ChangedCells every = ChangedCells::all();
+    auto changesOf = [&](int line) -> const ChangedCells& {
+        return changes == nullptr ? every : changes[line];
+    };
 
-void SharpScaler::scaleRows(const uint32_t* source, const uint8_t* changedRows, uint32_t* target,
-                            int targetPitchPixels, std::vector<RowBand>* written) {
-    int rowInA = -1, rowInB = -1;
+    // Across: a changed source line into the wide picture, only where it changed. Done just
+    // before the first target row that reads it, while that is still in the cache.
+    int widened = 0;  // source lines before this one are done
+    auto widenUpTo = [&](int last) {
+        for (; widened <= last; widened++) {
+            if (!changesOf(widened).any()) {
+                continue;
+            }
+            spansOf(changesOf(widened), spans_);
+            for (const Span& span : spans_) {
+                widen(source + static_cast<size_t>(widened) * sourceWidth_, span,
+                      wide_.data() + static_cast<size_t>(widened) * targetWidth_);
+            }
+        }
+    };
+
+    // Down: the target rows that read a changed line; rectangles grow downwards while the rows'
+    // spans stay the same.
+    lastSpans_.clear();
+    size_t open = 0;  // rectangles that the previous row can still extend
     for (int y = 0; y < targetHeight_; y++) {
         const SharpTap& tap = rows_[y];
-        if (changedRows != nullptr && changedRows[tap.first] == 0 &&
-            (tap.weight == 0 || changedRows[tap.second] == 0)) {
+        widenUpTo(std::max(tap.first, tap.second));
+        const ChangedCells rowChanges =
+            tap.weight == 0 ? changesOf(tap.first) : changesOf(tap.first) | changesOf(tap.second);
+        if (!rowChanges.any()) {
+            lastSpans_.clear();
             continue;
         }
-        if (written != nullptr) {
-            if (!written->empty() && written->back().first + written->back().count == y) {
-                written->back().count++;
-            } else {
-                written->push_back(RowBand{y, 1});
-            }
-        }
-        // Rows only move forward, so the two scaled source rows in hand are nearly always those.
-        if (rowInA != tap.first) {
-            if (rowInB == tap.first) {
-                std::swap(rowA_, rowB_);
-                std::swap(rowInA, rowInB);
-            } else {
-                scaleRow(source + static_cast<size_t>(tap.first) * sourceWidth_, rowA_);
-                rowInA = tap.first;
-            }
-        }
+        spansOf(rowChanges, spans_);
+        const uint32_t* a = wide_.data() + static_cast<size_t>(tap.first) * targetWidth_;
+        const uint32_t* b = wide_.data() + static_cast<size_t>(tap.second) * targetWidth_;
         uint32_t* out = target + static_cast<size_t>(y) * targetPitchPixels;
-        if (tap.weight == 0) {
-            std::memcpy(out, rowA_.data(), rowA_.size() * sizeof(uint32_t));
-            continue;
+        for (const Span& span : spans_) {
+            const int n = span.end - span.first;
+            if (tap.weight == 0) {
+                std::memcpy(out + span.first, a + span.first, n * sizeof(uint32_t));
+            } else {
+                blendRows(a + span.first, b + span.first, tap.weight, out + span.first, n);
+            }
         }
-        if (rowInB != tap.second) {
-            scaleRow(source + static_cast<size_t>(tap.second) * sourceWidth_, rowB_);
-            rowInB = tap.second;
+        const bool same = spans_.size() == lastSpans_.size() &&
+                          std::equal(spans_.begin(), spans_.end(), lastSpans_.begin(),
+                                     [](const Span& p, const Span& q) {
+                                         return p.first == q.first && p.end == q.end;
+                                     });
+        if (same) {
+            for (size_t i = open; i < written.size(); i++) {
+                written[i].h++;
+            }
+        } else {
+            open = written.size();
+            for (const Span& span : spans_) {
+                written.push_back(TargetRect{span.first, y, span.end - span.first, 1});
+            }
+            lastSpans_ = spans_;
         }
-        blendRows(rowA_.data(), rowB_.data(), tap.weight, out, targetWidth_);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/renderer.h"
 #include "platform/sdl/sharp_blend.h"
 
 namespace platform::sdl {
@@ -13,8 +14,8 @@ namespace platform::sdl {
 // step only ever shrinks a little and blends no more than the edges between source pixels.
 int sharpFactor(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight);
 
-struct RowBand {
-    int first, count;  // target rows
+struct TargetRect {
+    int x, y, w, h;
 };
 
 class SharpScaler {
@@ -23,26 +24,34 @@ class SharpScaler {
     void scale(const uint32_t* source, int sourceWidth, int sourceHeight, uint32_t* target,
                int targetPitchPixels, int targetWidth, int targetHeight);
 
-    // Redoes only the target rows that read a source row flagged in `changedRows` (one flag per
-    // source row): the rest of the target is taken to hold the last picture at these sizes.
-    // After a change of sizes it redoes everything. `written` gets the target rows redone.
+    // Redoes only the target pixels that read a changed source cell (`changes`: one per source
+    // line, in cells of cellWidth pixels): the rest of the target is taken to hold the last
+    // picture at these sizes. After a change of sizes it redoes everything. `written` gets the
+    // target rectangles redone.
     void scaleChanged(const uint32_t* source, int sourceWidth, int sourceHeight,
-                      const std::vector<uint8_t>& changedRows, uint32_t* target,
-                      int targetPitchPixels, int targetWidth, int targetHeight,
-                      std::vector<RowBand>& written);
+                      const ChangedCells* changes, uint32_t* target, int targetPitchPixels,
+                      int targetWidth, int targetHeight, std::vector<TargetRect>& written);
 
   private:
+    // Target columns [first, end) that read some source column of a range.
+    struct Span {
+        int first, end;
+    };
     bool fit(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight);
     static void taps(int sourceSize, int targetSize, int factor, std::vector<SharpTap>& out);
-    void scaleRows(const uint32_t* source, const uint8_t* changedRows, uint32_t* target,
-                   int targetPitchPixels, std::vector<RowBand>* written);
-    void scaleRow(const uint32_t* sourceRow, std::vector<uint32_t>& out) const;
+    // The target columns that read the cells of `changes`, run by run.
+    void spansOf(const ChangedCells& changes, std::vector<Span>& out) const;
+    void widen(const uint32_t* sourceRow, const Span& span, uint32_t* wideRow) const;
 
     int sourceWidth_ = 0, sourceHeight_ = 0, targetWidth_ = 0, targetHeight_ = 0;
     std::vector<SharpTap> columns_, rows_;
     std::vector<uint16_t> columnLanes_;  // each column's weight, once per channel
+    std::vector<int> columnSources_;     // each column's first source pixel
     bool columnsWhole_ = false;          // no column blends: a row is a repeat of pixels
-    std::vector<uint32_t> rowA_, rowB_;
+    std::vector<Span> readers_;          // per source column, the target columns reading it
+    // Every source line scaled to the target's width, kept between pictures.
+    std::vector<uint32_t> wide_;
+    std::vector<Span> spans_, lastSpans_;
 };
 
 }  // namespace platform::sdl

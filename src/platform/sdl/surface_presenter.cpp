@@ -60,17 +60,17 @@ class SurfacePresenter final : public Presenter {
         const int pitch = canvas->pitch / 4;
         uint32_t* pixels = static_cast<uint32_t*>(canvas->pixels) + at.y * pitch + at.x;
         scaler_.scaleChanged(painter_->pixels(), screenWidth, screenHeight,
-                             painter_->changedLines(), pixels, pitch, at.w, at.h, bands_);
+                             painter_->changes().data(), pixels, pitch, at.w, at.h, written_);
         if (SDL_MUSTLOCK(canvas)) {
             SDL_UnlockSurface(canvas);
         }
         rects_.clear();
-        for (const RowBand& band : bands_) {
-            rects_.push_back(SDL_Rect{target.x, target.y + band.first, target.w, band.count});
+        for (const TargetRect& rect : written_) {
+            rects_.push_back(SDL_Rect{target.x + rect.x, target.y + rect.y, rect.w, rect.h});
         }
         if (canvas != surface) {
             for (const SDL_Rect& rect : rects_) {
-                SDL_Rect from{0, rect.y - target.y, rect.w, rect.h}, into = rect;
+                SDL_Rect from{rect.x - target.x, rect.y - target.y, rect.w, rect.h}, into = rect;
                 SDL_BlitSurface(canvas, &from, surface, &into);
             }
         }
@@ -147,7 +147,7 @@ class SurfacePresenter final : public Presenter {
     bool redoAll_ = true;
     SharpScaler scaler_;
     std::unique_ptr<ScreenPainter> painter_;  // the picture in the canvas's pixel format
-    std::vector<RowBand> bands_;
+    std::vector<TargetRect> written_;
     std::vector<SDL_Rect> rects_;
 };
 
