@@ -82,54 +82,62 @@ TEST(SharpScaling, AnEdgeBlendsOnePixelAtMost) {
 // Scaling only what changed leaves the same target as scaling everything anew, writes nothing
 // outside the target's width, and names every pixel it changed in its rectangles.
 TEST(SharpScaling, ChangedCellsGiveTheWholePicture) {
-    constexpr int sw = 48, sh = 10, pitch = 260;
-    const int sizes[][2] = {{48, 10}, {96, 20}, {113, 37}, {30, 7}, {200, 45}, {72, 15}};
+    struct Case {
+        int sw, sh, tw, th;
+    };
+    // Whole factors, blends both ways, shrinking; a source of more than 64 cells.
+    const Case cases[] = {{48, 10, 48, 10},  {48, 10, 96, 20},  {48, 10, 113, 37},
+                          {48, 10, 30, 7},   {48, 10, 200, 45}, {48, 10, 72, 15},
+                          {560, 4, 1120, 8}, {560, 4, 1289, 9}, {560, 4, 350, 3}};
     uint32_t seed = 99;
     auto next = [&](uint32_t n) {
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8) % n;
     };
-    std::vector<uint32_t> source(sw * sh);
-    for (uint32_t& p : source) {
-        p = next(1u << 24) * 131u;
-    }
     SharpScaler scaler;
     std::vector<platform::sdl::TargetRect> written;
-    for (const auto& size : sizes) {
-        const int tw = size[0], th = size[1];
-        SCOPED_TRACE(tw);
-        std::vector<uint32_t> target(static_cast<size_t>(pitch) * th, 0xDEADBEEFu);
-        scaler.scaleChanged(source.data(), sw, sh, nullptr, target.data(), pitch, tw, th, written);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.tw << "x" << c.th);
+        const int pitch = c.tw + 7, cells = c.sw / 8;
+        std::vector<uint32_t> source(static_cast<size_t>(c.sw) * c.sh);
+        for (uint32_t& p : source) {
+            p = next(1u << 24) * 131u;
+        }
+        std::vector<uint32_t> target(static_cast<size_t>(pitch) * c.th, 0xDEADBEEFu);
+        scaler.scaleChanged(source.data(), c.sw, c.sh, nullptr, target.data(), pitch, c.tw, c.th,
+                            written);
         for (int step = 0; step < 40; step++) {
-            std::vector<platform::ChangedCells> changes(sh);
+            SCOPED_TRACE(step);
+            std::vector<platform::ChangedCells> changes(c.sh);
             for (int n = static_cast<int>(next(6)); n > 0; n--) {
-                const int line = static_cast<int>(next(sh)), cell = static_cast<int>(next(6));
+                const int line = static_cast<int>(next(c.sh));
+                const int cell = static_cast<int>(next(cells));
                 changes[line].add(cell);
                 for (int x = cell * 8; x < cell * 8 + 8; x++) {
                     if (next(3) == 0) {
-                        source[line * sw + x] ^= 0x00FF00FFu;
+                        source[line * c.sw + x] ^= 0x00FF00FFu;
                     }
                 }
             }
             const std::vector<uint32_t> before = target;
-            scaler.scaleChanged(source.data(), sw, sh, changes.data(), target.data(), pitch, tw, th,
-                                written);
-            std::vector<uint32_t> fresh(static_cast<size_t>(tw) * th);
-            SharpScaler().scale(source.data(), sw, sh, fresh.data(), tw, tw, th);
-            for (int y = 0; y < th; y++) {
+            scaler.scaleChanged(source.data(), c.sw, c.sh, changes.data(), target.data(), pitch,
+                                c.tw, c.th, written);
+            std::vector<uint32_t> fresh(static_cast<size_t>(c.tw) * c.th);
+            SharpScaler().scale(source.data(), c.sw, c.sh, fresh.data(), c.tw, c.tw, c.th);
+            for (int y = 0; y < c.th; y++) {
                 for (int x = 0; x < pitch; x++) {
                     const uint32_t got = target[y * pitch + x];
-                    if (x >= tw) {
+                    if (x >= c.tw) {
                         ASSERT_EQ(got, 0xDEADBEEFu) << x << "," << y;
                         continue;
                     }
-                    ASSERT_EQ(got, fresh[y * tw + x]) << x << "," << y << " step " << step;
+                    ASSERT_EQ(got, fresh[y * c.tw + x]) << x << "," << y;
                     if (got != before[y * pitch + x]) {
                         const bool inside =
                             std::any_of(written.begin(), written.end(), [&](const auto& r) {
                                 return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
                             });
-                        ASSERT_TRUE(inside) << x << "," << y << " step " << step;
+                        ASSERT_TRUE(inside) << x << "," << y;
                     }
                 }
             }

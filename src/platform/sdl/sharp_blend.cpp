@@ -58,6 +58,24 @@ void blendRows(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, 
     }
 }
 
+void repeatPixels(const uint32_t* source, int count, int times, uint32_t* out) {
+    int x = 0;
+#ifdef ZIRKOVAD_SSE2
+    if (times == 2) {
+        for (; x + 4 <= count; x += 4) {
+            const __m128i v = load(source + x);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x), _mm_unpacklo_epi32(v, v));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x + 4), _mm_unpackhi_epi32(v, v));
+        }
+    }
+#endif
+    for (; x < count; x++) {
+        for (int k = 0; k < times; k++) {
+            out[x * times + k] = source[x];
+        }
+    }
+}
+
 void blendColumns(const uint32_t* source, const SharpTap* taps, const uint16_t* lanes,
                   uint32_t* out, int count) {
     int x = 0;

@@ -14,6 +14,9 @@ struct SharpTap {
 // out[x] = a[x] * (256 - w) + b[x] * w, per channel, over 256.
 void blendRows(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, int count);
 
+// Each of `count` source pixels `times` times over, one after the other.
+void repeatPixels(const uint32_t* source, int count, int times, uint32_t* out);
+
 // out[x] = the blend of source[taps[x].first] and source[taps[x].second]. `lanes` holds each
 // tap.s weight four times over as 16-bit values.
 void blendColumns(const uint32_t* source, const SharpTap* taps, const uint16_t* lanes,

@@ -46,10 +46,19 @@ bool SharpScaler::fit(int sourceWidth, int sourceHeight, int targetWidth, int ta
         columnLanes_.insert(columnLanes_.end(), 4, static_cast<uint16_t>(tap.weight));
         columnSources_.push_back(tap.first);
         columnsWhole_ = columnsWhole_ && tap.weight == 0;
-        for (int s : {tap.first, tap.second}) {
+        for (int s : {tap.first, tap.weight == 0 ? tap.first : tap.second}) {
             readers_[s].first = std::min(readers_[s].first, t);
             readers_[s].end = std::max(readers_[s].end, t + 1);
         }
+    }
+    columnRepeat_ = 0;
+    if (columnsWhole_ && targetWidth % sourceWidth == 0) {
+        const int times = targetWidth / sourceWidth;
+        bool alike = true;
+        for (int t = 0; t < targetWidth && alike; t++) {
+            alike = columns_[t].first == t / times;
+        }
+        columnRepeat_ = alike ? times : 0;
     }
     // A column nobody reads (when shrinking) gets the empty span where its readers would be.
     for (int s = sourceWidth - 1; s >= 0; s--) {
@@ -116,6 +125,12 @@ void SharpScaler::spansOf(const ChangedCells& changes, std::vector<Span>& out) c
 }
 
 void SharpScaler::widen(const uint32_t* sourceRow, const Span& span, uint32_t* wideRow) const {
+    if (columnRepeat_ > 0) {
+        // Spans start and end on whole source pixels here: each one's readers are its copies.
+        repeatPixels(sourceRow + span.first / columnRepeat_,
+                     (span.end - span.first) / columnRepeat_, columnRepeat_, wideRow + span.first);
+        return;
+    }
     if (columnsWhole_) {
         const int* __restrict from = columnSources_.data();
         uint32_t* __restrict out = wideRow;
@@ -153,61 +168,59 @@ void SharpScaler::scaleChanged(const uint32_t* source, int sourceWidth, int sour
     };
 
     // Across: a changed source line into the wide picture, only where it changed. Done just
-    // before the first target row that reads it, while that is still in the cache.
+    // before the first target row that reads it, while that is still in the cache. Lines in a
+    // row often change alike, so the spans of the last one are kept.
     int widened = 0;  // source lines before this one are done
+    ChangedCells spannedLine;
+    lineSpans_.clear();
     auto widenUpTo = [&](int last) {
         for (; widened <= last; widened++) {
-            if (!changesOf(widened).any()) {
+            const ChangedCells& lineChanges = changesOf(widened);
+            if (!lineChanges.any()) {
                 continue;
             }
-            spansOf(changesOf(widened), spans_);
-            for (const Span& span : spans_) {
+            if (lineChanges != spannedLine) {
+                spansOf(lineChanges, lineSpans_);
+                spannedLine = lineChanges;
+            }
+            for (const Span& span : lineSpans_) {
                 widen(source + static_cast<size_t>(widened) * sourceWidth_, span,
                       wide_.data() + static_cast<size_t>(widened) * targetWidth_);
             }
         }
     };
 
-    // Down: the target rows that read a changed line; rectangles grow downwards while the rows'
-    // spans stay the same.
-    lastSpans_.clear();
-    size_t open = 0;  // rectangles that the previous row can still extend
+    // Down: the target rows that read a changed line. A rectangle grows downwards while the
+    // rows change alike.
+    ChangedCells lastRow;  // none: nothing to extend
+    size_t open = 0;       // the rectangles that the previous row can extend
     for (int y = 0; y < targetHeight_; y++) {
         const SharpTap& tap = rows_[y];
         widenUpTo(std::max(tap.first, tap.second));
         const ChangedCells rowChanges =
             tap.weight == 0 ? changesOf(tap.first) : changesOf(tap.first) | changesOf(tap.second);
-        if (!rowChanges.any()) {
-            lastSpans_.clear();
-            continue;
+        if (rowChanges == lastRow) {
+            for (size_t i = open; i < written.size(); i++) {
+                written[i].h++;
+            }
+        } else {
+            lastRow = rowChanges;
+            spansOf(rowChanges, rowSpans_);
+            open = written.size();
+            for (const Span& span : rowSpans_) {
+                written.push_back(TargetRect{span.first, y, span.end - span.first, 1});
+            }
         }
-        spansOf(rowChanges, spans_);
         const uint32_t* a = wide_.data() + static_cast<size_t>(tap.first) * targetWidth_;
         const uint32_t* b = wide_.data() + static_cast<size_t>(tap.second) * targetWidth_;
         uint32_t* out = target + static_cast<size_t>(y) * targetPitchPixels;
-        for (const Span& span : spans_) {
+        for (const Span& span : rowSpans_) {
             const int n = span.end - span.first;
             if (tap.weight == 0) {
                 std::memcpy(out + span.first, a + span.first, n * sizeof(uint32_t));
             } else {
                 blendRows(a + span.first, b + span.first, tap.weight, out + span.first, n);
             }
-        }
-        const bool same = spans_.size() == lastSpans_.size() &&
-                          std::equal(spans_.begin(), spans_.end(), lastSpans_.begin(),
-                                     [](const Span& p, const Span& q) {
-                                         return p.first == q.first && p.end == q.end;
-                                     });
-        if (same) {
-            for (size_t i = open; i < written.size(); i++) {
-                written[i].h++;
-            }
-        } else {
-            open = written.size();
-            for (const Span& span : spans_) {
-                written.push_back(TargetRect{span.first, y, span.end - span.first, 1});
-            }
-            lastSpans_ = spans_;
         }
     }
 }

@@ -48,10 +48,11 @@ class SharpScaler {
     std::vector<uint16_t> columnLanes_;  // each column's weight, once per channel
     std::vector<int> columnSources_;     // each column's first source pixel
     bool columnsWhole_ = false;          // no column blends: a row is a repeat of pixels
+    int columnRepeat_ = 0;               // each source pixel this often, all alike; or 0
     std::vector<Span> readers_;          // per source column, the target columns reading it
     // Every source line scaled to the target's width, kept between pictures.
     std::vector<uint32_t> wide_;
-    std::vector<Span> spans_, lastSpans_;
+    std::vector<Span> lineSpans_, rowSpans_;
 };
 
 }  // namespace platform::sdl
