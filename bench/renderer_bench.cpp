@@ -1,5 +1,5 @@
-// The cost of one picture: a whole repaint (what a new or resized window pays) and the repaint
-// of a match's frame, in which both views have moved.
+// The cost of one picture: a whole repaint (what a new or resized window pays) and the repaints
+// of a match's frames: both views moved, or only a shot in each.
 #include <benchmark/benchmark.h>
 
 #include "platform/pc.h"
@@ -60,5 +60,24 @@ void BM_RepaintMovedLowRes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RepaintMovedLowRes);
+
+// The views stand still and a shot flies in each: two cells down most rows.
+void BM_RepaintShotsLowRes(benchmark::State& state) {
+    platform::VideoCard video(platform::adapterVga);
+    lowResolution(video);
+    fill(video, 100, 0);
+    platform::ScreenPainter painter(platform::rgbaBytes);
+    painter.paint(video, true);
+    uint8_t colour = 0;
+    for (auto _ : state) {
+        colour++;
+        for (int row = 2; row < 74; row++) {
+            video.memory[row * 160 + 2 * 20 + 1] = colour;
+            video.memory[row * 160 + 2 * 60 + 1] = colour;
+        }
+        benchmark::DoNotOptimize(painter.paint(video, true));
+    }
+}
+BENCHMARK(BM_RepaintShotsLowRes);
 
 }  // namespace

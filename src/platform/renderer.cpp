@@ -219,8 +219,21 @@ bool ScreenPainter::paint(const VideoCard& video, bool blinkVisible) {
         bool cursor;
     };
     std::array<Cell, columns> dirty;
+    // A row can only look different if its bytes changed, or the cursor or the blink phase
+    // touched it.
+    const int cursorRow = cursor ? video.cursorRow() : -1;
+    const bool everyRow = whole || hideBlinking != hidingBlinking_;
     for (int row = 0; row < rows_; row++) {
         const uint32_t base = static_cast<uint32_t>(row) * bytesPerRow;
+        const bool wraps = base + bytesPerRow > VideoCard::memorySize;
+        if (!wraps) {
+            const uint8_t* bytes = video.memory.data() + base;
+            if (!everyRow && row != cursorRow && row != cursorRow_ &&
+                std::memcmp(bytes, memory_.data() + base, bytesPerRow) == 0) {
+                continue;
+            }
+            std::memcpy(memory_.data() + base, bytes, bytesPerRow);
+        }
         uint32_t* looks = looks_.data() + row * columns;
         int count = 0;
         ChangedCells rowChanges;
@@ -259,6 +272,8 @@ bool ScreenPainter::paint(const VideoCard& video, bool blinkVisible) {
             }
         }
     }
+    hidingBlinking_ = hideBlinking;
+    cursorRow_ = cursorRow;
     return any;
 }
 

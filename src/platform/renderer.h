@@ -103,6 +103,9 @@ class ScreenPainter {
     int rows_ = 0;
     std::vector<uint32_t> pixels_;
     std::vector<uint32_t> looks_;  // per cell shown: what it showed at the last paint
+    std::array<uint8_t, VideoCard::memorySize> memory_{};  // what the looks were taken from
+    bool hidingBlinking_ = false;                          // at the last paint
+    int cursorRow_ = -1;                                   // where it was drawn; -1: nowhere
     std::vector<ChangedCells> changes_;
     std::vector<int16_t> rowStarts_;  // each row's first line; one more for the end
 };

@@ -14,9 +14,20 @@ namespace platform::sdl {
 namespace {
 
 constexpr int wantedRate = 48000;
-constexpr int bufferSamples = 1024;
+constexpr int bufferSamples = 2048;
 constexpr int maxChangesPerBlock = 64;
 constexpr uint64_t sleepAfterMicros = 2'000'000;
+
+// The default device's own rate where SDL can tell it: a sound server then mixes our stream in
+// without resampling it, which costs it more than all the rest.
+int preferredRate() {
+    SDL_AudioSpec device{};
+    if (SDL_GetDefaultAudioInfo(nullptr, &device, 0) == 0 && device.freq >= 8000 &&
+        device.freq <= 192000) {
+        return device.freq;
+    }
+    return wantedRate;
+}
 
 }  // namespace
 
@@ -47,7 +58,7 @@ Audio::~Audio() {
 
 bool Audio::openDevice() {
     SDL_AudioSpec want{};
-    want.freq = wantedRate;
+    want.freq = preferredRate();
     want.format = AUDIO_F32SYS;
     want.channels = 1;
     want.samples = bufferSamples;
