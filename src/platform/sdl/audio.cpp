@@ -47,9 +47,10 @@ Audio::Audio() {
         return;
     }
     available_ = true;
-    // Only a match makes sound. A device that is merely paused still keeps the sound server
-    // busy, so it stays closed until the first tone.
-    closeDevice();
+    // Only a match makes sound, and a device that is merely paused still keeps the sound server
+    // busy: idle() closes it soon. Not now, since closing waits for the device's next period,
+    // which would hold up the first picture.
+    lastChange_ = monotonicMicros();
 }
 
 Audio::~Audio() {
@@ -81,6 +82,7 @@ bool Audio::openDevice() {
     }
     position_ = 0;
     anchored_ = false;
+    playing_ = false;  // devices open paused
     return true;
 }
 
@@ -112,7 +114,10 @@ void Audio::speaker(uint64_t now, uint16_t hz) {
         if (!openDevice()) {
             return;  // the device went away meanwhile: silent from here on, as without one
         }
+    }
+    if (!silent_ && !playing_) {
         SDL_PauseAudioDevice(device_, 0);
+        playing_ = true;
     }
     ring_.push(StampedTone{schedule_.place(now), hz});  // full only if the callback stalled
 }

@@ -34,7 +34,8 @@ class Audio {
 
     bool available_ = false;  // a device could be opened at start
     SDL_AudioDeviceID device_ = 0;
-    bool silent_ = true;  // the last change was 0 Hz
+    bool playing_ = false;  // the open device is unpaused
+    bool silent_ = true;    // the last change was 0 Hz
     uint64_t lastChange_ = 0;
     ToneSchedule schedule_;
     SpscRing<StampedTone, 256> ring_;
