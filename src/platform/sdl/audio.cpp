@@ -21,11 +21,13 @@ constexpr uint64_t sleepAfterMicros = 2'000'000;
 // The default device's own rate where SDL can tell it: a sound server then mixes our stream in
 // without resampling it, which costs it more than all the rest.
 int preferredRate() {
+#if SDL_VERSION_ATLEAST(2, 24, 0)
     SDL_AudioSpec device{};
     if (SDL_GetDefaultAudioInfo(nullptr, &device, 0) == 0 && device.freq >= 8000 &&
         device.freq <= 192000) {
         return device.freq;
     }
+#endif
     return wantedRate;
 }
 
