@@ -50,8 +50,7 @@ Audio::Audio() {
     }
     available_ = true;
     // Only a match makes sound, and a device that is merely paused still keeps the sound server
-    // busy: idle() closes it soon. Not now, since closing waits for the device's next period,
-    // which would hold up the first picture.
+    // busy: idle() closes it soon.
     lastChange_ = monotonicMicros();
 }
 
@@ -60,6 +59,7 @@ Audio::~Audio() {
 }
 
 bool Audio::openDevice() {
+    finishClosing();  // the callback's state is ours again
     SDL_AudioSpec want{};
     want.freq = preferredRate();
     want.format = AUDIO_F32SYS;
@@ -89,14 +89,25 @@ bool Audio::openDevice() {
 }
 
 void Audio::closeDevice() {
-    if (device_ != 0) {
-        SDL_CloseAudioDevice(device_);  // waits for a running callback to finish
-        device_ = 0;
+    if (device_ == 0) {
+        return;
+    }
+    // Closing waits for the device's next period, up to a buffer's length: too long to hold up
+    // the game, which may be about to show a frame.
+    finishClosing();
+    closing_ = std::thread(SDL_CloseAudioDevice, device_);
+    device_ = 0;
+}
+
+void Audio::finishClosing() {
+    if (closing_.joinable()) {
+        closing_.join();  // the closed device's callback has then returned for good
     }
 }
 
 void Audio::close() {
     closeDevice();
+    finishClosing();
     if (available_) {
         available_ = false;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

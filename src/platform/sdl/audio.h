@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "platform/sdl/speaker_timeline.h"
 #include "platform/sdl/tone_synth.h"
@@ -28,12 +29,15 @@ class Audio {
 
   private:
     bool openDevice();
+    // On a helper thread; openDevice() and close() wait for it.
     void closeDevice();
+    void finishClosing();
     static void callback(void* self, Uint8* stream, int length);
     void fill(float* out, int count);
 
     bool available_ = false;  // a device could be opened at start
     SDL_AudioDeviceID device_ = 0;
+    std::thread closing_;   // closes the last device
     bool playing_ = false;  // the open device is unpaused
     bool silent_ = true;    // the last change was 0 Hz
     uint64_t lastChange_ = 0;
