@@ -4,11 +4,7 @@
 #include <cstring>
 
 #include "platform/pc.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define ZIRKOVAD_SSE2 1
-#endif
+#include "platform/sse2.h"
 
 namespace platform {
 

@@ -1,9 +1,6 @@
 #include "platform/sdl/sharp_blend.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define ZIRKOVAD_SSE2 1
-#endif
+#include "platform/sse2.h"
 
 namespace platform::sdl {
 
