@@ -206,7 +206,8 @@ bool ScreenPainter::paint(const VideoCard& video, bool blinkVisible) {
     // Row by row: which cells look different, then their lines.
     const bool blinking = registers_.blink;
     const bool hideBlinking = blinking && !blinkVisible;
-    const bool cursor = cursorShown(video) && blinkVisible;
+    // The row the cursor is drawn on; -1 when it is not drawn.
+    const int cursorRow = cursorShown(video) && blinkVisible ? video.cursorRow() : -1;
     bool any = whole;
     struct Cell {
         uint32_t fg, back;
@@ -217,7 +218,6 @@ bool ScreenPainter::paint(const VideoCard& video, bool blinkVisible) {
     std::array<Cell, columns> dirty;
     // A row can only look different if its bytes changed, or the cursor or the blink phase
     // touched it.
-    const int cursorRow = cursor ? video.cursorRow() : -1;
     const bool everyRow = whole || hideBlinking != hidingBlinking_;
     for (int row = 0; row < rows_; row++) {
         const uint32_t base = static_cast<uint32_t>(row) * bytesPerRow;
@@ -238,8 +238,7 @@ bool ScreenPainter::paint(const VideoCard& video, bool blinkVisible) {
             const uint8_t character = video.memory[at];
             const uint8_t attribute = video.memory[(at + 1) & addressMask];
             const bool hidden = hideBlinking && (attribute & 0x80);
-            const bool cursorHere =
-                cursor && row == video.cursorRow() && column == video.cursorColumn();
+            const bool cursorHere = row == cursorRow && column == video.cursorColumn();
             const uint32_t look = character | uint32_t{attribute} << 8 | (hidden ? lookHidden : 0) |
                                   (cursorHere ? lookCursor : 0);
             if (look == looks[column]) {

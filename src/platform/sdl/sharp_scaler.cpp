@@ -38,13 +38,11 @@ bool SharpScaler::fit(int sourceWidth, int sourceHeight, int targetWidth, int ta
     taps(sourceWidth, targetWidth, factor, columns_);
     taps(sourceHeight, targetHeight, factor, rows_);
     columnLanes_.clear();
-    columnSources_.clear();
     columnsWhole_ = true;
     readers_.assign(static_cast<size_t>(sourceWidth), Span{targetWidth, 0});
     for (int t = 0; t < targetWidth; t++) {
         const SharpTap& tap = columns_[t];
         columnLanes_.insert(columnLanes_.end(), 4, static_cast<uint16_t>(tap.weight));
-        columnSources_.push_back(tap.first);
         columnsWhole_ = columnsWhole_ && tap.weight == 0;
         for (int s : {tap.first, tap.weight == 0 ? tap.first : tap.second}) {
             readers_[s].first = std::min(readers_[s].first, t);
@@ -132,10 +130,10 @@ void SharpScaler::widen(const uint32_t* sourceRow, const Span& span, uint32_t* w
         return;
     }
     if (columnsWhole_) {
-        const int* __restrict from = columnSources_.data();
+        const SharpTap* taps = columns_.data();
         uint32_t* __restrict out = wideRow;
         for (int t = span.first, end = span.end; t < end; t++) {
-            out[t] = sourceRow[from[t]];
+            out[t] = sourceRow[taps[t].first];
         }
         return;
     }

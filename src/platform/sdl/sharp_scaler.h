@@ -46,7 +46,6 @@ class SharpScaler {
     int sourceWidth_ = 0, sourceHeight_ = 0, targetWidth_ = 0, targetHeight_ = 0;
     std::vector<SharpTap> columns_, rows_;
     std::vector<uint16_t> columnLanes_;  // each column's weight, once per channel
-    std::vector<int> columnSources_;     // each column's first source pixel
     bool columnsWhole_ = false;          // no column blends: a row is a repeat of pixels
     int columnRepeat_ = 0;               // each source pixel this often, all alike; or 0
     std::vector<Span> readers_;          // per source column, the target columns reading it
