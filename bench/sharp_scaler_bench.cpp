@@ -33,14 +33,10 @@ void BM_SharpScaleFull(benchmark::State& state) {
 }
 BENCHMARK(BM_SharpScaleFull)->Unit(benchmark::kMicrosecond);
 
-// Both views scrolled: every cell of their lines.
-void BM_SharpScaleViews(benchmark::State& state) {
+// Scales the changes again and again onto a target that holds the picture already.
+void scaleChangesOnly(benchmark::State& state, const std::vector<platform::ChangedCells>& changes) {
     const std::vector<uint32_t> source = picture();
     std::vector<uint32_t> target(static_cast<size_t>(targetWidth) * targetHeight);
-    std::vector<platform::ChangedCells> changes(sourceHeight);
-    for (int y = 8; y <= 292; y++) {
-        changes[y] = platform::ChangedCells::all();
-    }
     std::vector<platform::sdl::TargetRect> written;
     platform::sdl::SharpScaler scaler;
     scaler.scale(source.data(), sourceWidth, sourceHeight, target.data(), targetWidth, targetWidth,
@@ -51,26 +47,25 @@ void BM_SharpScaleViews(benchmark::State& state) {
         benchmark::DoNotOptimize(target.data());
     }
 }
+
+// Both views scrolled: every cell of their lines.
+void BM_SharpScaleViews(benchmark::State& state) {
+    std::vector<platform::ChangedCells> changes(sourceHeight);
+    for (int y = 8; y <= 292; y++) {
+        changes[y] = platform::ChangedCells::all();
+    }
+    scaleChangesOnly(state, changes);
+}
 BENCHMARK(BM_SharpScaleViews)->Unit(benchmark::kMicrosecond);
 
 // The views stand still: a shot in each, a cell wide, down most of their lines.
 void BM_SharpScaleShots(benchmark::State& state) {
-    const std::vector<uint32_t> source = picture();
-    std::vector<uint32_t> target(static_cast<size_t>(targetWidth) * targetHeight);
     std::vector<platform::ChangedCells> changes(sourceHeight);
     for (int y = 8; y <= 292; y++) {
         changes[y].add(20);
         changes[y].add(60);
     }
-    std::vector<platform::sdl::TargetRect> written;
-    platform::sdl::SharpScaler scaler;
-    scaler.scale(source.data(), sourceWidth, sourceHeight, target.data(), targetWidth, targetWidth,
-                 targetHeight);
-    for (auto _ : state) {
-        scaler.scaleChanged(source.data(), sourceWidth, sourceHeight, changes.data(), target.data(),
-                            targetWidth, targetWidth, targetHeight, written);
-        benchmark::DoNotOptimize(target.data());
-    }
+    scaleChangesOnly(state, changes);
 }
 BENCHMARK(BM_SharpScaleShots)->Unit(benchmark::kMicrosecond);
 
