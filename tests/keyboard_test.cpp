@@ -3,30 +3,13 @@
 #include <vector>
 
 #include "keyboard/key_state.h"
-#include "support/pc_fixture.h"
+#include "support/keyboard_fixture.h"
 
 namespace {
 
 using keyboard::keyDown;
 
-class KeyboardTest : public testing_support::PcFixture {
-  protected:
-    void SetUp() override {
-        PcFixture::SetUp();
-        keyboard::installKeyboard();
-    }
-    void TearDown() override {
-        keyboard::removeKeyboard();
-        PcFixture::TearDown();
-    }
-    int heldCount() const {
-        int n = 0;
-        for (uint8_t entry : keyDown) {
-            n += entry != 0;
-        }
-        return n;
-    }
-};
+using KeyboardTest = testing_support::KeyboardFixture;
 
 TEST_F(KeyboardTest, InstallAndRemoveSwapVectorNine) {
     EXPECT_TRUE(keyboard::keyboardInstalled());

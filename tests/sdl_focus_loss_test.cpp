@@ -7,29 +7,14 @@
 
 #include "keyboard/key_state.h"
 #include "platform/sdl/keymap.h"
-#include "support/pc_fixture.h"
+#include "support/keyboard_fixture.h"
 
 namespace {
 
-class SdlFocusLoss : public testing_support::PcFixture {
+class SdlFocusLoss : public testing_support::KeyboardFixture {
   protected:
-    void SetUp() override {
-        PcFixture::SetUp();
-        keyboard::installKeyboard();
-    }
-    void TearDown() override {
-        keyboard::removeKeyboard();
-        PcFixture::TearDown();
-    }
     std::vector<uint8_t> key(SDL_Scancode s, bool pressed) {
         return router.handle(platform::sdl::KeyEvent{s, pressed, false, false}).bytes;
-    }
-    int held() const {
-        int n = 0;
-        for (uint8_t down : keyboard::keyDown) {
-            n += down != 0;
-        }
-        return n;
     }
     platform::sdl::KeyRouter router;
 };
@@ -41,16 +26,16 @@ TEST_F(SdlFocusLoss, HeldKeysAreLetGoAndStayLetGo) {
         sendKeyBytes(key(s, true));
     }
     key(SDL_SCANCODE_F11, true);  // the window's own key, held too
-    ASSERT_EQ(held(), 4);         // W; both Ctrl keys are 29; Up and keypad 8 are 72; Enter
+    ASSERT_EQ(heldCount(), 4);    // W; both Ctrl keys are 29; Up and keypad 8 are 72; Enter
     sendKeyBytes(router.focusLost());
-    EXPECT_EQ(held(), 0);
+    EXPECT_EQ(heldCount(), 0);
     for (SDL_Scancode s : players) {
         EXPECT_TRUE(key(s, false).empty()) << SDL_GetScancodeName(s);
     }
     EXPECT_TRUE(key(SDL_SCANCODE_F11, false).empty());
     sendKeyBytes(key(SDL_SCANCODE_W, true));
     EXPECT_EQ(keyboard::keyDown[0x11], 1);
-    EXPECT_EQ(held(), 1);
+    EXPECT_EQ(heldCount(), 1);
 }
 
 }  // namespace
