@@ -11,8 +11,8 @@
 #include "platform/pc.h"
 #include "platform/random.h"
 #include "play/match.h"
-#include "play/round_state.h"
-#include "play/tank_images.h"
+#include "rounds/round_state.h"
+#include "rounds/tank_images.h"
 #include "screen/low_res.h"
 #include "screen/play_screen.h"
 #include "weapons/debris.h"
@@ -24,7 +24,7 @@ struct Battle {
     Battle() : pc(backend) {
         platform::installPc(&pc);
         world::allocateWorld();
-        play::buildPlayTables();
+        rounds::buildPlayTables();
         platform::seedRandom(1);
         screen::enterLowRes();
         screen::drawPlayScreen();
@@ -38,7 +38,7 @@ struct Battle {
             }
         }
         for (int p = 1; p <= 2; p++) {
-            for (int s = 1; s <= play::shotSlots; s++) {
+            for (int s = 1; s <= rounds::shotSlots; s++) {
                 const auto y = static_cast<int16_t>(140 + 12 * (s + 6 * (p - 1)));
                 for (int16_t x = 280; x < 340; x++) {
                     world::worldSet(x, y, 0);
@@ -51,9 +51,9 @@ struct Battle {
 
         state.baseX = {0, 100, 900};
         state.baseY = {0, 450, 450};
-        play::matchStats = {};
+        rounds::matchStats = {};
         for (int p = 1; p <= 2; p++) {
-            play::matchStats.alive[p] = true;
+            rounds::matchStats.alive[p] = true;
             state.energy[p] = state.shield[p] = 11400;
             state.energyShown[p] = state.shieldShown[p] = 11400;
             state.moving[p] = true;  // held in the previous frame: this frame steps
@@ -65,7 +65,7 @@ struct Battle {
         state.tankDir = {0, 2, 6};
         state.roundEndCountdown = -1;
 
-        for (int i = 0; i < play::burstSlots; i++) {
+        for (int i = 0; i < rounds::burstSlots; i++) {
             weapons::startBurst(state, static_cast<int16_t>(420 + 20 * (i % 10)),
                                 static_cast<int16_t>(300 + 40 * (i / 10)), 24, 40);
         }
@@ -82,21 +82,21 @@ struct Battle {
 
         worldSnapshot.assign(world::worldBase(), world::worldBase() + world::worldBytes);
         stateSnapshot = state;
-        statsSnapshot = play::matchStats;
+        statsSnapshot = rounds::matchStats;
     }
     ~Battle() { platform::installPc(nullptr); }
 
     void restore() {
         std::memcpy(world::worldBase(), worldSnapshot.data(), world::worldBytes);
         state = stateSnapshot;
-        play::matchStats = statsSnapshot;
+        rounds::matchStats = statsSnapshot;
     }
 
     platform::headless::HeadlessBackend backend;
     platform::Pc pc;
-    play::RoundState state;
-    play::RoundState stateSnapshot;
-    play::MatchStats statsSnapshot;
+    rounds::RoundState state;
+    rounds::RoundState stateSnapshot;
+    rounds::MatchStats statsSnapshot;
     std::vector<uint8_t> worldSnapshot;
 };
 
@@ -113,7 +113,7 @@ void worstCaseFrame(benchmark::State& bench) {
     // What the frame really had to do, so a change of fixture cannot go unnoticed.
     battle.restore();
     for (int p = 1; p <= 2; p++) {
-        for (int s = 1; s <= play::shotSlots; s++) {
+        for (int s = 1; s <= rounds::shotSlots; s++) {
             shots += battle.state.shotX[p][s] != -1;
         }
     }
@@ -123,7 +123,7 @@ void worstCaseFrame(benchmark::State& bench) {
     play::runFrame(battle.state);
     bench.counters["shots"] = shots;
     bench.counters["particles"] = particles;
-    bench.counters["metersDug"] = play::matchStats.metersDug[1] + play::matchStats.metersDug[2];
+    bench.counters["metersDug"] = rounds::matchStats.metersDug[1] + rounds::matchStats.metersDug[2];
 }
 BENCHMARK(worstCaseFrame)->Unit(benchmark::kMicrosecond);
 

@@ -11,7 +11,7 @@
 #include "platform/pc.h"
 #include "platform/random.h"
 #include "play/match.h"
-#include "play/tank_images.h"
+#include "rounds/tank_images.h"
 #include "screen/low_res.h"
 #include "screen/play_screen.h"
 #include "world/world.h"
@@ -22,7 +22,7 @@ struct Round {
     Round() : pc(backend) {
         platform::installPc(&pc);
         world::allocateWorld();
-        play::buildPlayTables();
+        rounds::buildPlayTables();
         platform::seedRandom(1);
 
         // Dirt in a rock frame 40 pixels thick, with a tunnel for each tank.
@@ -62,8 +62,8 @@ struct Round {
 
     platform::headless::HeadlessBackend backend;
     platform::Pc pc;
-    play::RoundState state;
-    play::RoundState snapshot;
+    rounds::RoundState state;
+    rounds::RoundState snapshot;
 };
 
 void playFrame(benchmark::State& bench) {

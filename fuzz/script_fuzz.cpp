@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/headless/runner_main.h"
-#include "platform/headless/runner_options.h"
+#include "apps/runner/runner_main.h"
+#include "apps/runner/runner_options.h"
 #include "platform/headless/script.h"
 
 namespace hl = platform::headless;
@@ -35,8 +35,8 @@ void checkArguments(const std::string& rest) {
     for (const std::string& w : words) {
         argv.push_back(w.c_str());
     }
-    const auto parsed = hl::parseArguments(static_cast<int>(argv.size()), argv.data());
-    if (const auto* error = std::get_if<hl::UsageError>(&parsed)) {
+    const auto parsed = runner::parseArguments(static_cast<int>(argv.size()), argv.data());
+    if (const auto* error = std::get_if<runner::UsageError>(&parsed)) {
         if (error->message.empty()) {
             std::abort();
         }
@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << script;
     const char* argv[] = {"zirkovad-headless", "--script", path.c_str(), "--out", "/tmp"};
     std::ostringstream out, err;
-    const int status = hl::runnerMain(5, argv, out, err);
-    if (status != hl::exitUsage || !oneLine(err.str()) || !out.str().empty()) {
+    const int status = runner::runnerMain(5, argv, out, err);
+    if (status != runner::exitUsage || !oneLine(err.str()) || !out.str().empty()) {
         std::abort();
     }
     return 0;

@@ -30,7 +30,7 @@ class BasesTest : public testing_support::PcFixture {
         }
     }
 
-    play::RoundState state;
+    rounds::RoundState state;
 };
 
 TEST_F(BasesTest, AcceptedOnlyWhenMoreThanAHundredApartOneWay) {
@@ -90,27 +90,27 @@ TEST_F(BasesTest, PlacementDrawsFourNumbersPerTryUntilFarApart) {
 }
 
 TEST_F(BasesTest, PlacementResetsTheStatisticsButNotWhoSurvived) {
-    play::matchStats.roundNumber = 4;
+    rounds::matchStats.roundNumber = 4;
     for (int p = 1; p <= 2; p++) {
-        play::matchStats.wins[p] = 2;
-        play::matchStats.shotsFired[p] = 90;
-        play::matchStats.shotsHit[p] = 12;
-        play::matchStats.metersDug[p] = 700;
-        play::matchStats.metersTravelled[p] = 3000;
+        rounds::matchStats.wins[p] = 2;
+        rounds::matchStats.shotsFired[p] = 90;
+        rounds::matchStats.shotsHit[p] = 12;
+        rounds::matchStats.metersDug[p] = 700;
+        rounds::matchStats.metersTravelled[p] = 3000;
     }
-    play::matchStats.alive = {false, false, true};
+    rounds::matchStats.alive = {false, false, true};
     platform::seedRandom(1);
     world::placeBases(state);
-    EXPECT_EQ(play::matchStats.roundNumber, 1);
+    EXPECT_EQ(rounds::matchStats.roundNumber, 1);
     for (int p = 1; p <= 2; p++) {
-        EXPECT_EQ(play::matchStats.wins[p], 0);
-        EXPECT_EQ(play::matchStats.shotsFired[p], 0);
-        EXPECT_EQ(play::matchStats.shotsHit[p], 0);
-        EXPECT_EQ(play::matchStats.metersDug[p], 0);
-        EXPECT_EQ(play::matchStats.metersTravelled[p], 0);
+        EXPECT_EQ(rounds::matchStats.wins[p], 0);
+        EXPECT_EQ(rounds::matchStats.shotsFired[p], 0);
+        EXPECT_EQ(rounds::matchStats.shotsHit[p], 0);
+        EXPECT_EQ(rounds::matchStats.metersDug[p], 0);
+        EXPECT_EQ(rounds::matchStats.metersTravelled[p], 0);
     }
-    EXPECT_FALSE(play::matchStats.alive[1]);
-    EXPECT_TRUE(play::matchStats.alive[2]);
+    EXPECT_FALSE(rounds::matchStats.alive[1]);
+    EXPECT_TRUE(rounds::matchStats.alive[2]);
 }
 
 // The colour a base at (bx, by) gives the pixel, or -1 where it writes nothing.

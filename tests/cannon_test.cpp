@@ -23,7 +23,7 @@ class CannonTest : public testing_support::CombatFixture {
         return std::any_of(tones.begin() + static_cast<long>(since), tones.end(),
                            [hz](const auto& t) { return t.hz == hz; });
     }
-    void putShot(int p, int s, int16_t x, int16_t y, play::Direction dir) {
+    void putShot(int p, int s, int16_t x, int16_t y, rounds::Direction dir) {
         state.shotX[p][s] = x;
         state.shotY[p][s] = y;
         state.shotDir[p][s] = dir;
@@ -36,7 +36,7 @@ TEST_F(CannonTest, HoldingFireShootsEverySecondFrameAtSixtyEnergyAShot) {
     const int16_t energy[] = {11338, 11336, 11274, 11272, 11210};
     for (int f = 0; f < 5; f++) {
         frame();
-        EXPECT_EQ(play::matchStats.shotsFired[1], fired[f]) << "frame " << f + 1;
+        EXPECT_EQ(rounds::matchStats.shotsFired[1], fired[f]) << "frame " << f + 1;
         EXPECT_EQ(state.energy[1], energy[f]) << "frame " << f + 1;
     }
     EXPECT_TRUE(heard(5000));
@@ -50,19 +50,19 @@ TEST_F(CannonTest, HoldingFireShootsEverySecondFrameAtSixtyEnergyAShot) {
     frame();
     hold(blueFire);
     frame();
-    EXPECT_EQ(play::matchStats.shotsFired[1], 4);
+    EXPECT_EQ(rounds::matchStats.shotsFired[1], 4);
 }
 
 TEST_F(CannonTest, WithSixInFlightAttemptsCountButCostAndSoundNothing) {
     hold(blueFire);
     frames(11);
     ASSERT_EQ(shotsInFlight(1), 6);
-    ASSERT_EQ(play::matchStats.shotsFired[1], 6);
+    ASSERT_EQ(rounds::matchStats.shotsFired[1], 6);
     frame();
     const int16_t energy = state.energy[1];
     const size_t tones = backend->tones().size();
     frame();
-    EXPECT_EQ(play::matchStats.shotsFired[1], 7);
+    EXPECT_EQ(rounds::matchStats.shotsFired[1], 7);
     EXPECT_EQ(state.energy[1], energy - 2);  // the drain only
     EXPECT_FALSE(heard(5000, tones));
 }
@@ -114,15 +114,15 @@ TEST_F(CannonTest, WhatAShotMeetsNearTheOtherTank) {
         }
         putShot(1, 1, c.shotX, c.shotY, 2);
         state.meterPhase = 1;
-        play::drawTank(state.tankX[1], state.tankY[1], 1, state.tankDir[1]);
-        play::drawTank(300, 100, 2, 6);
+        rounds::drawTank(state.tankX[1], state.tankY[1], 1, state.tankDir[1]);
+        rounds::drawTank(300, 100, 2, 6);
         weapons::moveShots(state);
 
         EXPECT_EQ(state.shotX[1][1], -1) << c.name;
         ASSERT_EQ(state.burstsInUse, 1) << c.name;
         EXPECT_EQ(state.bursts[1].x[1], c.burstX * 32) << c.name;
         EXPECT_EQ(state.bursts[1].y[1], c.burstY * 32) << c.name;
-        EXPECT_EQ(play::matchStats.shotsHit[1], c.hit ? 1 : 0) << c.name;
+        EXPECT_EQ(rounds::matchStats.shotsHit[1], c.hit ? 1 : 0) << c.name;
         EXPECT_EQ(state.shield[2], c.hit ? 11400 - 1792 : 11400) << c.name;
         EXPECT_EQ(state.meterPhase, c.hit ? 2 : 1) << c.name;
         EXPECT_EQ(state.bursts[1].lifetime, c.hit ? 7 : 3) << c.name;
@@ -135,7 +135,7 @@ TEST_F(CannonTest, WhatAShotMeetsNearTheOtherTank) {
 }
 
 TEST_F(CannonTest, AShotAtDirtFourPixelsAwayStopsAtTheBarrelTip) {
-    for (play::Direction dir : {0, 2, 4, 6}) {
+    for (rounds::Direction dir : {0, 2, 4, 6}) {
         SetUp();
         fill(90, 90, 110, 110, testing_support::dirt);
         fill(97, 97, 103, 103, testing_support::empty);
@@ -145,10 +145,10 @@ TEST_F(CannonTest, AShotAtDirtFourPixelsAwayStopsAtTheBarrelTip) {
         EXPECT_EQ(state.shotX[1][1], -1) << int(dir);
         ASSERT_EQ(state.burstsInUse, 1);
         EXPECT_EQ(state.bursts[1].count, 7);
-        const int16_t tipX = static_cast<int16_t>(100 + 3 * play::directionDx[dir]);
-        const int16_t tipY = static_cast<int16_t>(100 + 3 * play::directionDy[dir]);
+        const int16_t tipX = static_cast<int16_t>(100 + 3 * rounds::directionDx[dir]);
+        const int16_t tipY = static_cast<int16_t>(100 + 3 * rounds::directionDy[dir]);
         for (int k = 1; k <= 7; k++) {
-            const play::DebrisBurst& b = state.bursts[1];
+            const rounds::DebrisBurst& b = state.bursts[1];
             if (b.x[k] != -1) {  // one debris step has run: each particle is within a pixel
                 EXPECT_LE(std::abs(b.x[k] / 32 - tipX), 1) << int(dir);
                 EXPECT_LE(std::abs(b.y[k] / 32 - tipY), 1) << int(dir);
@@ -169,14 +169,14 @@ TEST_F(CannonTest, TwoHitsInOneFrameEachCountAndDestroyOnce) {
     for (const Case& c : cases) {
         SetUp();
         state.shield[2] = c.shield;
-        play::drawTank(300, 100, 2, 6);
+        rounds::drawTank(300, 100, 2, 6);
         world::worldSet(297, 99, testing_support::rock);
         putShot(1, 1, 293, 100, 2);
         putShot(1, 4, 293, 99, 2);
         weapons::moveShots(state);
-        EXPECT_EQ(play::matchStats.shotsHit[1], 2) << c.shield;
+        EXPECT_EQ(rounds::matchStats.shotsHit[1], 2) << c.shield;
         EXPECT_EQ(state.shield[2], c.shield - 2 * 1792) << c.shield;
-        EXPECT_EQ(!play::matchStats.alive[2], c.destroyed) << c.shield;
+        EXPECT_EQ(!rounds::matchStats.alive[2], c.destroyed) << c.shield;
         EXPECT_EQ(state.burstsInUse, c.bursts) << c.shield;
         if (c.destroyed) {
             // The debris of a destruction is thrown two steps beyond the hit.
@@ -190,25 +190,25 @@ TEST_F(CannonTest, TheSeventhHitDestroysAndTheRoundEndsTwentyFiveFramesLater) {
     hold(blueFire);
     int destructionFrame = 0;
     for (int f = 1; f <= 40 && destructionFrame == 0; f++) {
-        const int16_t hits = play::matchStats.shotsHit[1];
+        const int16_t hits = rounds::matchStats.shotsHit[1];
         frame();
-        if (play::matchStats.shotsHit[1] == 6 && hits == 5) {
+        if (rounds::matchStats.shotsHit[1] == 6 && hits == 5) {
             EXPECT_EQ(state.shield[2], 648);
-            EXPECT_TRUE(play::matchStats.alive[2]);
+            EXPECT_TRUE(rounds::matchStats.alive[2]);
         }
-        if (!play::matchStats.alive[2]) {
+        if (!rounds::matchStats.alive[2]) {
             destructionFrame = f;
         }
     }
     ASSERT_NE(destructionFrame, 0);
-    EXPECT_EQ(play::matchStats.shotsHit[1], 7);
+    EXPECT_EQ(rounds::matchStats.shotsHit[1], 7);
     EXPECT_EQ(state.roundEndCountdown, 24);  // set to 25 and counted down in the same frame
 
     // Blue fires on through the wreck's empty place; the shots stop at the tunnel's end.
     frames(23);
     EXPECT_FALSE(state.roundOver);
-    EXPECT_TRUE(play::matchStats.alive[1]);
-    EXPECT_EQ(play::matchStats.shotsHit[1], 7);
+    EXPECT_TRUE(rounds::matchStats.alive[1]);
+    EXPECT_EQ(rounds::matchStats.shotsHit[1], 7);
     frame();
     EXPECT_TRUE(state.roundOver);
     EXPECT_EQ(state.burstsInUse, 0);  // the lifetime-24 burst is gone with the countdown

@@ -7,7 +7,7 @@
 
 #include "keyboard/key_state.h"
 #include "platform/pc_keys.h"
-#include "play/round_state.h"
+#include "rounds/round_state.h"
 #include "screen/low_res.h"
 #include "shell/entry.h"
 #include "support/pc_fixture.h"
@@ -75,7 +75,7 @@ class CombatEndToEndTest : public testing_support::PcFixture {
                    textAt(33, 8, 11) == "\xB3 ROUND 2 \xB3") {
             blueScore = textAt(26, 17, 1);
             greenScore = textAt(51, 17, 1);
-            hits = play::matchStats.shotsHit[1];
+            hits = rounds::matchStats.shotsHit[1];
             done = true;
             backend->stopAt(now + 10 * ms);
         }

@@ -8,9 +8,9 @@
 #include "platform/random.h"
 #include "play/match.h"
 #include "play/reserves.h"
-#include "play/round_state.h"
 #include "play/steering.h"
-#include "play/tank_images.h"
+#include "rounds/round_state.h"
+#include "rounds/tank_images.h"
 #include "support/pc_fixture.h"
 #include "weapons/cannon.h"
 #include "weapons/debris.h"
@@ -37,13 +37,13 @@ class CombatFixture : public PcFixture {
     void SetUp() override {
         PcFixture::SetUp();
         world::allocateWorld();  // obtained once and kept for the whole test program
-        play::buildPlayTables();
+        rounds::buildPlayTables();
         for (uint8_t* row : world::worldRows) {
             std::memset(row, rock * 0x11, world::worldRowBytes);
         }
         keyboard::keyDown.fill(0);
         platform::seedRandom(1234);
-        play::matchStats = {};
+        rounds::matchStats = {};
         // Bases far from where the tests play, unless a test moves them.
         state.baseX = {0, 700, 900};
         state.baseY = {0, 400, 400};
@@ -52,7 +52,7 @@ class CombatFixture : public PcFixture {
         placeTank(2, 300, 100, 6);
     }
 
-    void placeTank(int p, int16_t x, int16_t y, play::Direction dir) {
+    void placeTank(int p, int16_t x, int16_t y, rounds::Direction dir) {
         state.tankX[p] = x;
         state.tankY[p] = y;
         state.tankDir[p] = dir;
@@ -93,7 +93,7 @@ class CombatFixture : public PcFixture {
     // Slot k places ahead of the one being played.
     uint16_t slotAhead(int k) const { return state.soundQueue[(state.soundPos + k) % 256]; }
 
-    play::RoundState state;
+    rounds::RoundState state;
 };
 
 }  // namespace testing_support

@@ -15,7 +15,7 @@ class DebrisTest : public testing_support::CombatFixture {
             weapons::updateBursts(state);
         }
     }
-    const play::DebrisBurst& burst(int slot) const { return state.bursts[slot]; }
+    const rounds::DebrisBurst& burst(int slot) const { return state.bursts[slot]; }
 };
 
 TEST_F(DebrisTest, ParticlesStartOnTheCentreWithVelocitiesFromPairsOfDraws) {
@@ -132,11 +132,11 @@ TEST_F(DebrisTest, AThirtyFirstBurstIsDropped) {
 
 TEST_F(DebrisTest, DestroyingATankOncePerRound) {
     placeTank(2, 420, 220, 6);
-    play::drawTank(420, 220, 2, 6);
+    rounds::drawTank(420, 220, 2, 6);
     weapons::destroyTank(state, 2, 422, 221);
 
     EXPECT_EQ(count(417, 217, 423, 223, testing_support::empty), 49);  // the tank is gone
-    EXPECT_FALSE(play::matchStats.alive[2]);
+    EXPECT_FALSE(rounds::matchStats.alive[2]);
     EXPECT_EQ(state.roundEndCountdown, 25);
     EXPECT_EQ(slotAhead(1), 1000);
     ASSERT_EQ(state.burstsInUse, 4);
@@ -151,9 +151,9 @@ TEST_F(DebrisTest, DestroyingATankOncePerRound) {
     // The other tank running out in the same round is not destroyed.
     state.roundEndCountdown = 10;
     state.soundQueue.fill(0);
-    play::drawTank(state.tankX[1], state.tankY[1], 1, state.tankDir[1]);
+    rounds::drawTank(state.tankX[1], state.tankY[1], 1, state.tankDir[1]);
     weapons::destroyTank(state, 1, state.tankX[1], state.tankY[1]);
-    EXPECT_TRUE(play::matchStats.alive[1]);
+    EXPECT_TRUE(rounds::matchStats.alive[1]);
     EXPECT_EQ(state.roundEndCountdown, 10);
     EXPECT_EQ(state.burstsInUse, 4);
     EXPECT_EQ(slotAhead(1), 0);

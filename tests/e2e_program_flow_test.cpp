@@ -2,17 +2,17 @@
 // the world status on line 25, the diagnostics at start, and the reports.
 #include <gtest/gtest.h>
 
+#include "apps/runner/session.h"
 #include "platform/headless/key_names.h"
 #include "platform/headless/screen_dump.h"
-#include "platform/headless/session.h"
 #include "platform/random.h"
 
 namespace {
 
 using platform::headless::DumpedScreen;
-using platform::headless::runScriptText;
-using platform::headless::ScriptRun;
-using platform::headless::SessionOptions;
+using runner::runScriptText;
+using runner::ScriptRun;
+using runner::SessionOptions;
 
 // The World is finished after about 26 ticks of menu time; these leave room on both sides.
 constexpr const char* duringGeneration = "wait 2\n";

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/headless/frame_hashes.h"
-#include "platform/headless/session.h"
+#include "apps/runner/frame_hashes.h"
+#include "apps/runner/session.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ const std::string afterwards = "wait 30\n";
 std::string frameHashes(const std::string& script) {
     std::ostringstream hashes;
     {
-        hl::FrameHashRecorder recorder(&hashes, nullptr);
-        hl::runScriptText(script);
+        runner::FrameHashRecorder recorder(&hashes, nullptr);
+        runner::runScriptText(script);
     }
     return hashes.str();
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "keyboard/key_state.h"
-#include "play/tank_images.h"
+#include "rounds/tank_images.h"
 #include "screen/low_res.h"
 #include "screen/play_screen.h"
 #include "support/pc_fixture.h"
@@ -16,7 +16,7 @@
 namespace {
 
 using keyboard::keyDown;
-using play::matchStats;
+using rounds::matchStats;
 
 constexpr uint64_t second = 1'000'000;
 
@@ -37,7 +37,7 @@ class MatchTest : public testing_support::PcFixture {
     void SetUp() override {
         PcFixture::SetUp();
         world::allocateWorld();
-        play::buildPlayTables();
+        rounds::buildPlayTables();
         fillWorld();
         keyDown.fill(0);
     }
@@ -49,7 +49,7 @@ class MatchTest : public testing_support::PcFixture {
 
     // A round in progress with both tanks in open ground, far from the bases.
     void startRound() {
-        state = play::RoundState{};
+        state = rounds::RoundState{};
         state.baseX = {0, 600, 900};
         state.baseY = {0, 400, 400};
         play::setUpRound(state);
@@ -65,7 +65,7 @@ class MatchTest : public testing_support::PcFixture {
         return screen::readPixel(static_cast<uint8_t>(left + 38 + state.tankX[p] % 2), 40);
     }
 
-    play::RoundState state;
+    rounds::RoundState state;
 };
 
 TEST_F(MatchTest, SetUpRoundPutsTanksInTheirBases) {

@@ -54,7 +54,7 @@ class OverviewTest : public testing_support::PcFixture {
     }
     uint8_t seenChar(int column, int row) const { return seen[(row * 80 + column) * 2]; }
 
-    play::RoundState state;
+    rounds::RoundState state;
     std::vector<uint8_t> seen;
     bool wasLowRes = false;
 };

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "keyboard/key_state.h"
+#include "keyboard/pad_layout.h"
 #include "support/pc_fixture.h"
 
 namespace platform {
@@ -79,7 +80,8 @@ TEST(PadMapping, EachControlStandsForAKeyOfItsPlayerOrOfTheMenu) {
         SCOPED_TRACE(testing::Message()
                      << "seat " << c.seat << " control " << static_cast<int>(c.control) << " mode "
                      << static_cast<int>(c.mode));
-        const std::optional<PcKey> key = padKeyFor(c.seat, c.control, c.mode);
+        const std::optional<PcKey> key =
+            padKeyFor(keyboard::padLayout(), c.seat, c.control, c.mode);
         ASSERT_EQ(key.has_value(), c.key.has_value());
         if (key) {
             EXPECT_EQ(key->make, c.key->make);
@@ -88,12 +90,13 @@ TEST(PadMapping, EachControlStandsForAKeyOfItsPlayerOrOfTheMenu) {
     }
     // Every real button answers a key prompt in the menu.
     for (int b = 0; b < padButtonCount; b++) {
-        EXPECT_TRUE(padKeyFor(1, static_cast<PadControl>(b), PadMode::menu)) << b;
+        EXPECT_TRUE(padKeyFor(keyboard::padLayout(), 1, static_cast<PadControl>(b), PadMode::menu))
+            << b;
     }
 }
 
 TEST(PadMapper, FirstPadPlaysBlueSecondGreenAndAFreedSeatIsTakenAgain) {
-    PadMapper pads;
+    PadMapper pads(keyboard::padLayout());
     pads.apply(added(10));
     pads.apply(added(20));
     pads.apply(added(30));
@@ -117,7 +120,7 @@ TEST(PadMapper, FirstPadPlaysBlueSecondGreenAndAFreedSeatIsTakenAgain) {
 }
 
 TEST(PadMapper, StickAndTriggerThresholdsWithHysteresis) {
-    PadMapper pads;
+    PadMapper pads(keyboard::padLayout());
     pads.apply(added(1));
     pads.setMode(PadMode::play);
     struct Step {
@@ -155,7 +158,7 @@ TEST(PadMapper, StickAndTriggerThresholdsWithHysteresis) {
 }
 
 TEST(PadMapper, AKeyHeldByTwoControlsIsReleasedWhenBothAreUp) {
-    PadMapper pads;
+    PadMapper pads(keyboard::padLayout());
     pads.apply(added(1));
     pads.apply(added(2));
     pads.setMode(PadMode::play);
@@ -179,7 +182,7 @@ TEST(PadMapper, AKeyHeldByTwoControlsIsReleasedWhenBothAreUp) {
 }
 
 TEST(PadMapper, UnpluggingReleasesWhatThePadHeld) {
-    PadMapper pads;
+    PadMapper pads(keyboard::padLayout());
     pads.apply(added(1));
     pads.apply(added(2));
     pads.setMode(PadMode::play);
@@ -197,7 +200,7 @@ TEST(PadMapper, UnpluggingReleasesWhatThePadHeld) {
 }
 
 TEST(PadMapper, AMatchStartingPressesWhatIsHeldAndItsEndTypesNothing) {
-    PadMapper pads;
+    PadMapper pads(keyboard::padLayout());
     pads.apply(added(1));
     EXPECT_EQ(pads.setMode(PadMode::menu), Bytes{});  // no change, nothing sent
     EXPECT_EQ(pads.apply(button(1, C::south, true)), (Bytes{0x39}));
@@ -213,7 +216,7 @@ TEST(PadMapper, AMatchStartingPressesWhatIsHeldAndItsEndTypesNothing) {
 }
 
 TEST(PadMapper, AfterAllKeysUpNothingIsThoughtHeld) {
-    PadMapper pads;
+    PadMapper pads(keyboard::padLayout());
     pads.apply(added(1));
     pads.setMode(PadMode::play);
     pads.apply(button(1, C::dpadUp, true));

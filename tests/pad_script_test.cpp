@@ -6,8 +6,8 @@
 
 #include <sstream>
 
+#include "apps/runner/session.h"
 #include "platform/headless/script.h"
-#include "platform/headless/session.h"
 #include "play/match.h"
 
 namespace platform::headless {
@@ -105,7 +105,7 @@ struct PadMatch {
     int16_t blueShots = 0, greenShots = 0;
 };
 
-void watchFrame(const play::RoundState& state, int round, int frame, void* context) {
+void watchFrame(const rounds::RoundState& state, int round, int frame, void* context) {
     PadMatch& match = *static_cast<PadMatch*>(context);
     if (round != 1) {
         return;
@@ -124,8 +124,8 @@ void watchFrame(const play::RoundState& state, int round, int frame, void* conte
         backend.scheduleBytes(now, {0x1C});                                      // Green's Enter
     } else if (frame == 60) {
         match.last = tanks;
-        match.blueShots = play::matchStats.shotsFired[1];
-        match.greenShots = play::matchStats.shotsFired[2];
+        match.blueShots = rounds::matchStats.shotsFired[1];
+        match.greenShots = rounds::matchStats.shotsFired[2];
         backend.schedulePad(now, {Kind::button, 1, PadControl::back, true});  // Esc: match over
         backend.schedulePad(now + 200'000, {Kind::button, 1, PadControl::back, false});
         // The overview's "press any key" with the fire button, then F10 from the keyboard.
@@ -140,7 +140,7 @@ TEST(PadMatch, BlueOnAPadAndGreenOnTheKeyboardPlayAMatchThroughTheRealGame) {
     // Start is F1 in the menu; the rest comes from the frame observer.
     const auto parsed = parse("pad-add 1\nwait 20\npad-tap 1 start\nexpect-exit\n");
     ASSERT_TRUE(std::holds_alternative<Script>(parsed));
-    Session session(SessionOptions{});
+    runner::Session session(runner::SessionOptions{});
     PadMatch match;
     match.backend = &session.backend();
     play::setFrameObserver(watchFrame, &match);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/random.h"
-#include "play/tank_images.h"
+#include "rounds/tank_images.h"
 #include "screen/low_res.h"
 #include "support/pc_fixture.h"
 #include "world/world.h"
@@ -64,7 +64,7 @@ class PlayScreenTest : public testing_support::PcFixture {
     void SetUp() override {
         PcFixture::SetUp();
         world::allocateWorld();
-        play::buildPlayTables();
+        rounds::buildPlayTables();
         screen::enterLowRes();
     }
     void TearDown() override {
@@ -139,7 +139,7 @@ TEST_F(PlayScreenTest, ViewCopiesTheWindowAroundTheTank) {
     const std::vector<uint8_t> layout(memory(), memory() + 16000);
     for (int16_t tankX : {300, 301}) {
         const int16_t tankY = 200;
-        play::drawTank(tankX, tankY, 2, 2);  // Green, east: the centre cell is barrel, 14
+        rounds::drawTank(tankX, tankY, 2, 2);  // Green, east: the centre cell is barrel, 14
         const auto byteColumn = static_cast<int16_t>(tankX / 2 - 19);
         const auto row = static_cast<int16_t>(tankY - 38);
         screen::drawView(byteColumn, row, screen::viewCellOffset[2], false);
@@ -154,7 +154,7 @@ TEST_F(PlayScreenTest, ViewCopiesTheWindowAroundTheTank) {
         const int viewColumn = tankX % 2 == 0 ? 38 : 39;
         EXPECT_EQ(screen::readPixel(static_cast<uint8_t>(82 + viewColumn), 2 + 38), 14);
         EXPECT_EQ(screen::readPixel(static_cast<uint8_t>(82 + viewColumn + 3), 2 + 38), 14);
-        play::drawTank(tankX, tankY, 4, 2);
+        rounds::drawTank(tankX, tankY, 4, 2);
 
         // Nothing outside the attribute bytes of Green's view changed.
         for (size_t offset = 0; offset < layout.size(); offset++) {
@@ -220,7 +220,7 @@ class MeterTest : public PlayScreenTest {
             }
         }
     }
-    play::RoundState state;
+    rounds::RoundState state;
 };
 
 TEST_F(MeterTest, BarsGrowAndShrinkByColumns) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/frame_hashes.h"
-#include "platform/headless/session.h"
+#include "apps/runner/frame_hashes.h"
+#include "apps/runner/session.h"
 #include "platform/random.h"
 #include "platform/renderer.h"
 #include "play/match.h"
@@ -41,21 +41,21 @@ struct Replay {
     std::string hashes;
     std::string fields;
     std::vector<uint64_t> drawsAfterFrame;  // the generator's draws so far, after each frame
-    hl::ScriptRun run;
+    runner::ScriptRun run;
 };
 
 // Plays a fixture; with `render`, the screen is rendered after every frame and at every dump.
 Replay play(const std::string& script, uint64_t seed, bool render) {
     Replay replay;
     std::ostringstream hashes, fields;
-    hl::FrameHashRecorder recorder(&hashes, &fields, false);
+    runner::FrameHashRecorder recorder(&hashes, &fields, false);
     struct Context {
-        hl::FrameHashRecorder& recorder;
+        runner::FrameHashRecorder& recorder;
         Replay& replay;
         std::unique_ptr<platform::ScreenImage> image;
     } context{recorder, replay, render ? std::make_unique<platform::ScreenImage>() : nullptr};
     play::setFrameObserver(
-        [](const play::RoundState& state, int round, int frame, void* raw) {
+        [](const rounds::RoundState& state, int round, int frame, void* raw) {
             auto& c = *static_cast<Context*>(raw);
             c.recorder.record(state, round, frame);
             c.replay.drawsAfterFrame.push_back(platform::randomDraws());
@@ -64,9 +64,9 @@ Replay play(const std::string& script, uint64_t seed, bool render) {
             }
         },
         &context);
-    hl::SessionOptions options;
+    runner::SessionOptions options;
     options.seed = seed;
-    replay.run = hl::runScriptText(script, options);
+    replay.run = runner::runScriptText(script, options);
     play::setFrameObserver(nullptr);
     replay.hashes = hashes.str();
     replay.fields = fields.str();
@@ -77,8 +77,8 @@ Replay play(const std::string& script, uint64_t seed, bool render) {
 std::string differingFields(const std::string& expectedText, const std::string& actualText,
                             size_t index) {
     std::istringstream expectedIn(expectedText), actualIn(actualText);
-    const auto expected = hl::readFieldHashes(expectedIn);
-    const auto actual = hl::readFieldHashes(actualIn);
+    const auto expected = runner::readFieldHashes(expectedIn);
+    const auto actual = runner::readFieldHashes(actualIn);
     if (!expected || !actual) {
         return "(field file unreadable)";
     }
@@ -100,13 +100,13 @@ std::string differingFields(const std::string& expectedText, const std::string& 
 void expectSameFrames(const std::string& name, const std::string& expected,
                       const std::string& expectedFields, const Replay& actual) {
     std::istringstream expectedIn(expected), actualIn(actual.hashes);
-    const auto want = hl::readFrameHashes(expectedIn);
-    const auto got = hl::readFrameHashes(actualIn);
+    const auto want = runner::readFrameHashes(expectedIn);
+    const auto got = runner::readFrameHashes(actualIn);
     ASSERT_TRUE(want.has_value()) << name << ": the committed hash file is unreadable";
     ASSERT_TRUE(got.has_value());
     for (size_t i = 0; i < std::min(want->size(), got->size()); i++) {
-        const hl::FrameHash& w = (*want)[i];
-        const hl::FrameHash& g = (*got)[i];
+        const runner::FrameHash& w = (*want)[i];
+        const runner::FrameHash& g = (*got)[i];
         if (w.round != g.round || w.frame != g.frame || w.hash != g.hash) {
             FAIL() << name << ": frame " << i + 1 << " of play (round " << w.round << " frame "
                    << w.frame << ") differs; played round " << g.round << " frame " << g.frame

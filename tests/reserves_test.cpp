@@ -97,7 +97,7 @@ TEST_F(ReservesTest, TheDrainComesBeforeTheServiceAndTheDestructionTest) {
         state.roundEndCountdown = c.countdown;
         hold(testing_support::blueRight);
         frame();
-        EXPECT_EQ(!play::matchStats.alive[1], c.destroyed) << c.name;
+        EXPECT_EQ(!rounds::matchStats.alive[1], c.destroyed) << c.name;
         if (c.destroyed) {
             EXPECT_EQ(state.roundEndCountdown, 24) << c.name;
             EXPECT_EQ(state.tankX[1], c.x) << c.name;  // no steering in that turn
@@ -105,7 +105,7 @@ TEST_F(ReservesTest, TheDrainComesBeforeTheServiceAndTheDestructionTest) {
         }
         EXPECT_EQ(state.energy[1], c.energyAfter) << c.name;
         frame();
-        EXPECT_EQ(!play::matchStats.alive[1], c.destroyedNextFrame) << c.name;
+        EXPECT_EQ(!rounds::matchStats.alive[1], c.destroyedNextFrame) << c.name;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "keyboard/pad_layout.h"
 #include "platform/sdl/gamepad.h"
 
 namespace platform::sdl {
@@ -36,7 +37,7 @@ TEST(SdlGamepad, EverySdlButtonAndAxisHasItsOwnControl) {
 class SdlVirtualPad : public testing::Test {
   protected:
     void SetUp() override {
-        pads = std::make_unique<Gamepads>();
+        pads = std::make_unique<Gamepads>(keyboard::padLayout());
         SDL_VirtualJoystickDesc desc{};
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
         desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;

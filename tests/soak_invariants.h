@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "play/round_state.h"
-#include "play/tank_images.h"
+#include "rounds/round_state.h"
+#include "rounds/tank_images.h"
 #include "world/world.h"
 
 namespace soak {
@@ -44,8 +44,8 @@ class FrameChecker {
     void startRound() { haveBefore_ = false; }
 
     // `hitsTaken[p]`: hits on player p in this frame.
-    std::vector<std::string> check(const play::RoundState& state,
-                                   const play::PerPlayer<int>& hitsTaken) {
+    std::vector<std::string> check(const rounds::RoundState& state,
+                                   const rounds::PerPlayer<int>& hitsTaken) {
         failures_.clear();
         checkTanks(state);
         checkReserves(state, hitsTaken);
@@ -67,7 +67,7 @@ class FrameChecker {
         return (x & 1) ? byte >> 4 : byte & 0x0F;
     }
 
-    void checkTanks(const play::RoundState& state) {
+    void checkTanks(const rounds::RoundState& state) {
         for (int p = 1; p <= 2; p++) {
             const int x = state.tankX[p];
             const int y = state.tankY[p];
@@ -82,7 +82,7 @@ class FrameChecker {
             }
             // Only dirt is dug during a frame, so what the tank may not cover now it could not
             // cover when the frame began either.
-            const play::TankImage& image = play::tankImages[1][state.tankDir[p]];
+            const rounds::TankImage& image = rounds::tankImages[1][state.tankDir[p]];
             for (int r = 0; r < 7; r++) {
                 for (int c = 0; c < 7; c++) {
                     const uint8_t colour = colourBefore(x - 3 + c, y - 3 + r);
@@ -96,14 +96,14 @@ class FrameChecker {
             }
         }
         const int16_t apart =
-            play::distance(static_cast<int16_t>(std::abs(state.tankX[1] - state.tankX[2])),
-                           static_cast<int16_t>(std::abs(state.tankY[1] - state.tankY[2])));
+            rounds::distance(static_cast<int16_t>(std::abs(state.tankX[1] - state.tankX[2])),
+                             static_cast<int16_t>(std::abs(state.tankY[1] - state.tankY[2])));
         if (apart < 6) {
             fail("tank centres only " + std::to_string(apart) + " apart");
         }
     }
 
-    void checkReserves(const play::RoundState& state, const play::PerPlayer<int>& hitsTaken) {
+    void checkReserves(const rounds::RoundState& state, const rounds::PerPlayer<int>& hitsTaken) {
         for (int p = 1; p <= 2; p++) {
             const int e = state.energy[p];
             const int s = state.shield[p];
@@ -117,16 +117,16 @@ class FrameChecker {
                 fail(player(p) + " shield " + std::to_string(s) + " after " +
                      std::to_string(hitsTaken[p]) + " hits");
             }
-            if (play::matchStats.shotsHit[p] > play::matchStats.shotsFired[p]) {
-                fail(player(p) + " hit " + std::to_string(play::matchStats.shotsHit[p]) +
-                     " times with " + std::to_string(play::matchStats.shotsFired[p]) + " shots");
+            if (rounds::matchStats.shotsHit[p] > rounds::matchStats.shotsFired[p]) {
+                fail(player(p) + " hit " + std::to_string(rounds::matchStats.shotsHit[p]) +
+                     " times with " + std::to_string(rounds::matchStats.shotsFired[p]) + " shots");
             }
         }
     }
 
-    void checkShotsAndBursts(const play::RoundState& state) {
+    void checkShotsAndBursts(const rounds::RoundState& state) {
         for (int p = 1; p <= 2; p++) {
-            for (int s = 1; s <= play::shotSlots; s++) {
+            for (int s = 1; s <= rounds::shotSlots; s++) {
                 const int x = state.shotX[p][s];
                 const int y = state.shotY[p][s];
                 if (x != -1 &&
@@ -137,7 +137,7 @@ class FrameChecker {
             }
         }
         int highest = 0;
-        for (int i = 1; i <= play::burstSlots; i++) {
+        for (int i = 1; i <= rounds::burstSlots; i++) {
             if (state.bursts[i].active) {
                 highest = i;
             }
@@ -150,13 +150,13 @@ class FrameChecker {
         }
     }
 
-    void checkSound(const play::RoundState& state) {
-        if (state.soundPos >= play::soundSlots) {
+    void checkSound(const rounds::RoundState& state) {
+        if (state.soundPos >= rounds::soundSlots) {
             fail("soundPos " + std::to_string(state.soundPos));
             return;
         }
-        for (int k = 85; k < play::soundSlots; k++) {
-            const uint16_t hz = state.soundQueue[(state.soundPos + k) % play::soundSlots];
+        for (int k = 85; k < rounds::soundSlots; k++) {
+            const uint16_t hz = state.soundQueue[(state.soundPos + k) % rounds::soundSlots];
             if (hz != 0) {
                 fail("sound slot " + std::to_string(k) + " ahead holds " + std::to_string(hz));
                 return;
@@ -166,7 +166,7 @@ class FrameChecker {
 
     // Pixels the frame left as they were are as good as they were, so after the round's first
     // frame only the stretches that changed are looked at.
-    void checkWorld(const play::RoundState& state) {
+    void checkWorld(const rounds::RoundState& state) {
         constexpr int chunk = 64;
         for (int y = 0; y < world::worldHeight; y++) {
             const uint8_t* row = world::worldRows[y];
@@ -194,7 +194,7 @@ class FrameChecker {
         }
     }
 
-    bool pixelsAllowed(const play::RoundState& state, uint8_t byte, int x, int y) {
+    bool pixelsAllowed(const rounds::RoundState& state, uint8_t byte, int x, int y) {
         for (int half = 0; half < 2; half++) {
             const int colour = half ? byte >> 4 : byte & 0x0F;
             const int px = x + half;

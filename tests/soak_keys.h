@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "play/round_state.h"
+#include "rounds/round_state.h"
 
 namespace soak {
 
@@ -34,7 +34,7 @@ class RandomPlayers {
     explicit RandomPlayers(uint64_t seed) : rng_(seed) {}
 
     // Sets the keys for the next frame. `endMatch` presses ESC.
-    void nextFrame(platform::Pc& pc, const play::RoundState& state, bool endMatch) {
+    void nextFrame(platform::Pc& pc, const rounds::RoundState& state, bool endMatch) {
         std::array<bool, 128> want{};
         for (int p = 1; p <= 2; p++) {
             planFor(p, state, want);
@@ -86,7 +86,7 @@ class RandomPlayers {
     static int sign(int v) { return (v > 0) - (v < 0); }
 
     // Many plans head for the other tank, so that tanks meet and fight.
-    void newPlan(Plan& plan, const play::RoundState& state, int p) {
+    void newPlan(Plan& plan, const rounds::RoundState& state, int p) {
         const int dx = state.tankX[3 - p] - state.tankX[p];
         const int dy = state.tankY[3 - p] - state.tankY[p];
         const bool close = std::abs(dx) + std::abs(dy) < 160;
@@ -108,7 +108,7 @@ class RandomPlayers {
         plan.frames = chance(1, 8) ? 1 : between(2, 60);  // a tap only turns the tank
     }
 
-    void planFor(int p, const play::RoundState& state, std::array<bool, 128>& want) {
+    void planFor(int p, const rounds::RoundState& state, std::array<bool, 128>& want) {
         Plan& plan = plans_[p];
         if (--plan.frames <= 0) {
             newPlan(plan, state, p);

@@ -15,7 +15,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/random.h"
 #include "play/match.h"
-#include "play/tank_images.h"
+#include "rounds/tank_images.h"
 #include "screen/low_res.h"
 #include "shell/program.h"
 #include "soak_invariants.h"
@@ -45,7 +45,7 @@ class SoakTest : public testing_support::PcFixture {
     void SetUp() override {
         PcFixture::SetUp();
         world::allocateWorld();
-        play::buildPlayTables();
+        rounds::buildPlayTables();
     }
     void TearDown() override {
         play::setFrameObserver(nullptr);
@@ -69,13 +69,13 @@ class SoakTest : public testing_support::PcFixture {
         matchFrames_ = 0;
         escPressed_ = false;
         lastHits_ = {};
-        play::matchStats = {};
-        play::RoundState state;
+        rounds::matchStats = {};
+        rounds::RoundState state;
         play::setFrameObserver(&SoakTest::observe, this);
         play::playMatch(state);
         play::setFrameObserver(nullptr);
 
-        const play::MatchStats& stats = play::matchStats;
+        const rounds::MatchStats& stats = rounds::matchStats;
         const int rounds = stats.roundNumber - 1;
         const int wins = stats.wins[1] + stats.wins[2];
         if (rounds > 5) {
@@ -100,19 +100,19 @@ class SoakTest : public testing_support::PcFixture {
         }
     }
 
-    static void observe(const play::RoundState& state, int round, int frame, void* context) {
+    static void observe(const rounds::RoundState& state, int round, int frame, void* context) {
         static_cast<SoakTest*>(context)->afterFrame(state, round, frame);
     }
 
-    void afterFrame(const play::RoundState& state, int round, int frame) {
+    void afterFrame(const rounds::RoundState& state, int round, int frame) {
         if (frame == 1) {
             checker_.startRound();
         }
         // The statistics run through the match, and no hit lands between two rounds.
-        play::PerPlayer<int> hitsTaken{};
+        rounds::PerPlayer<int> hitsTaken{};
         for (int p = 1; p <= 2; p++) {
-            hitsTaken[p] = play::matchStats.shotsHit[3 - p] - lastHits_[p];
-            lastHits_[p] = play::matchStats.shotsHit[3 - p];
+            hitsTaken[p] = rounds::matchStats.shotsHit[3 - p] - lastHits_[p];
+            lastHits_[p] = rounds::matchStats.shotsHit[3 - p];
         }
         if (round > 5) {
             report(round, frame, "round " + std::to_string(round) + " is played");
@@ -140,7 +140,7 @@ class SoakTest : public testing_support::PcFixture {
     uint64_t seed_ = 0;
     uint64_t matchFrames_ = 0;
     bool escPressed_ = false;
-    play::PerPlayer<int> lastHits_{};
+    rounds::PerPlayer<int> lastHits_{};
     size_t failureCount_ = 0;
     Totals totals_;
 
@@ -182,14 +182,14 @@ TEST_F(SoakTest, CheckerReportsBrokenFrames) {
     for (int y = 100; y < 400; y++) {
         std::memset(world::worldRows[y] + 50, 0x00, 400);
     }
-    play::RoundState state;
+    rounds::RoundState state;
     state.baseX = {0, 300, 600};
     state.baseY = {0, 200, 200};
     state.tankX = {0, 200, 203};  // too close
     state.tankY = {0, 300, 300};
     state.energy = {0, 11400, 11400};
     state.shield = {0, 0, 11400};  // below 1 with no destruction this round
-    play::matchStats = {};
+    rounds::matchStats = {};
     world::worldSet(200, 300, 7);  // rock under Blue's centre, where it will stay
     soak::FrameChecker checker;
     checker.startRound();

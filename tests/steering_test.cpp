@@ -55,8 +55,8 @@ TEST_F(SteeringTest, APixelAFrameInTunnelAndEveryThirdFrameInDirt) {
         frames(c.frames);
         expectBlueAt(c.x, c.y, c.name);
         EXPECT_EQ(state.energy[1], c.energy) << c.name;
-        EXPECT_EQ(play::matchStats.metersDug[1], c.dug) << c.name;
-        EXPECT_EQ(play::matchStats.metersTravelled[1], c.travelled) << c.name;
+        EXPECT_EQ(rounds::matchStats.metersDug[1], c.dug) << c.name;
+        EXPECT_EQ(rounds::matchStats.metersTravelled[1], c.travelled) << c.name;
     }
 }
 
@@ -64,7 +64,7 @@ TEST_F(SteeringTest, KeysChooseTheDirection) {
     struct Case {
         std::vector<uint8_t> keys;
         int player;
-        play::Direction dir;  // from a tank pointing north-west
+        rounds::Direction dir;  // from a tank pointing north-west
         bool moving;
     };
     const Case cases[] = {
@@ -116,7 +116,7 @@ TEST_F(SteeringTest, ATapTurnsAndNeverMoves) {
         frame();
     }
     expectBlueAt(100, 100, "tapped");
-    EXPECT_EQ(play::matchStats.metersTravelled[1], 0);
+    EXPECT_EQ(rounds::matchStats.metersTravelled[1], 0);
 }
 
 TEST_F(SteeringTest, ATurnRefusedByRockIsTakenWithTheStep) {
@@ -134,14 +134,14 @@ TEST_F(SteeringTest, ATurnRefusedByRockIsTakenWithTheStep) {
 
 TEST_F(SteeringTest, TurningInsideDirtIsFreeAndTheFrameClearsTheNewPicture) {
     fill(80, 80, 140, 120, dirt);
-    play::drawTank(100, 100, 3, 2);  // only the east picture's cells are empty
+    rounds::drawTank(100, 100, 3, 2);  // only the east picture's cells are empty
     hold(blueUp);
     frame();
     EXPECT_EQ(state.tankDir[1], 0);
     EXPECT_EQ(at(98, 103), empty);  // a north track cell, dirt before
     EXPECT_EQ(at(97, 103), dirt);   // outside the picture
     EXPECT_EQ(state.energy[1], 11398);
-    EXPECT_EQ(play::matchStats.metersDug[1], 0);
+    EXPECT_EQ(rounds::matchStats.metersDug[1], 0);
 }
 
 TEST_F(SteeringTest, TankCentresKeepTheirDistance) {
@@ -162,7 +162,7 @@ TEST_F(SteeringTest, TankCentresKeepTheirDistance) {
     for (const Case& c : cases) {
         placeTank(1, 100, 100, 2);
         placeTank(2, static_cast<int16_t>(101 + c.dx), static_cast<int16_t>(100 + c.dy), 6);
-        play::matchStats.alive[2] = c.greenAlive;
+        rounds::matchStats.alive[2] = c.greenAlive;
         state.moving[1] = true;
         hold(blueRight);
         frame();
@@ -196,7 +196,7 @@ TEST_F(SteeringTest, TheSpacingTestComesBeforeTheDig) {
     frames(3);
     expectBlueAt(100, 100, "held back");
     EXPECT_EQ(at(100, 96), dirt);  // the swath up would have dug it
-    EXPECT_EQ(play::matchStats.metersDug[1], 0);
+    EXPECT_EQ(rounds::matchStats.metersDug[1], 0);
     EXPECT_EQ(state.energy[1], 11400 - 6);
 }
 
@@ -211,13 +211,13 @@ TEST_F(SteeringTest, FireWhileMovingWidensTheTunnel) {
     EXPECT_EQ(at(103, 97), empty);  // the swath's middle line, one row above the tunnel
     EXPECT_EQ(at(103, 103), empty);
     EXPECT_EQ(at(104, 97), dirt);
-    EXPECT_EQ(play::matchStats.metersDug[1], 1);
-    EXPECT_EQ(play::matchStats.metersTravelled[1], 1);
+    EXPECT_EQ(rounds::matchStats.metersDug[1], 1);
+    EXPECT_EQ(rounds::matchStats.metersTravelled[1], 1);
     // The widening dig is free; the shot is not.
     EXPECT_EQ(state.energy[1], 11400 - 4 - 2 - 60);
     frames(3);
     expectBlueAt(104, 100, "no slower");
-    EXPECT_EQ(play::matchStats.metersDug[1], 4);
+    EXPECT_EQ(rounds::matchStats.metersDug[1], 4);
 }
 
 TEST_F(SteeringTest, RockAndBaseWallsStopTheTankWithARattle) {
@@ -245,7 +245,7 @@ TEST_F(SteeringTest, DiggingIntoAPocketOfDirtInRockEndsBlocked) {
     frames(2);
     expectBlueAt(101, 100, "blocked by the rock behind");
     EXPECT_EQ(backend->tones()[before + 1].hz, 40);  // the rattle
-    EXPECT_EQ(play::matchStats.metersDug[1], 1);
+    EXPECT_EQ(rounds::matchStats.metersDug[1], 1);
 }
 
 TEST_F(SteeringTest, AWaitOwedFromADigIsServedAtTheNextStepIntoOpenGround) {

@@ -1,4 +1,4 @@
-#include "play/tank_images.h"
+#include "rounds/tank_images.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 
 namespace {
 
-using play::tankImages;
+using rounds::tankImages;
 
 class TankImagesTest : public testing_support::PcFixture {
   protected:
     void SetUp() override {
         PcFixture::SetUp();
         world::allocateWorld();
-        play::buildPlayTables();
+        rounds::buildPlayTables();
     }
 };
 
@@ -28,15 +28,15 @@ TEST_F(TankImagesTest, DistanceAtListedPoints) {
                           {11, 0, 11}, {10, 11, 11}, {11, 11, 11}, {14, 14, 14}, {15, 0, 15},
                           {3, 4, 5},   {0, 6, 6},    {5, 5, 7},    {6, 8, 10},   {0, 10, 10}};
     for (const Case& c : cases) {
-        EXPECT_EQ(play::distance(c.dx, c.dy), c.expected) << c.dx << "," << c.dy;
-        EXPECT_EQ(play::distance(c.dy, c.dx), c.expected) << "symmetric " << c.dx << "," << c.dy;
+        EXPECT_EQ(rounds::distance(c.dx, c.dy), c.expected) << c.dx << "," << c.dy;
+        EXPECT_EQ(rounds::distance(c.dy, c.dx), c.expected) << "symmetric " << c.dx << "," << c.dy;
     }
 }
 
 TEST_F(TankImagesTest, DistanceTableIsTheIntegerSquareRoot) {
     for (int i = 0; i <= 10; i++) {
         for (int j = 0; j <= 10; j++) {
-            const int k = play::distanceTable[i][j];
+            const int k = rounds::distanceTable[i][j];
             EXPECT_LE(k * k, i * i + j * j);
             EXPECT_GT((k + 1) * (k + 1), i * i + j * j);
         }
@@ -47,18 +47,18 @@ TEST_F(TankImagesTest, DistanceTableIsTheIntegerSquareRoot) {
 TEST_F(TankImagesTest, DistanceThresholdsUsedByPlay) {
     for (int16_t dx = 0; dx <= 40; dx++) {
         for (int16_t dy = 0; dy <= 40; dy++) {
-            EXPECT_EQ(play::distance(dx, dy) < 6, dx * dx + dy * dy < 36) << dx << "," << dy;
-            EXPECT_EQ(play::distance(dx, dy) < 15, dx <= 14 && dy <= 14) << dx << "," << dy;
+            EXPECT_EQ(rounds::distance(dx, dy) < 6, dx * dx + dy * dy < 36) << dx << "," << dy;
+            EXPECT_EQ(rounds::distance(dx, dy) < 15, dx <= 14 && dy <= 14) << dx << "," << dy;
         }
     }
 }
 
 TEST_F(TankImagesTest, StoredPicturesAndTheirTurns) {
-    EXPECT_EQ(tankImages[1][0], play::straightTankImage);
-    EXPECT_EQ(tankImages[1][1], play::diagonalTankImage);
+    EXPECT_EQ(tankImages[1][0], rounds::straightTankImage);
+    EXPECT_EQ(tankImages[1][1], rounds::diagonalTankImage);
 
     // East: tracks in rows 1 and 5 from column 0 to 5, barrel in row 3 from column 3 to 6.
-    const play::TankImage east{{
+    const rounds::TankImage east{{
         {16, 16, 16, 16, 16, 16, 16},
         {2, 2, 2, 2, 2, 2, 16},
         {16, 10, 10, 10, 10, 16, 16},
@@ -70,7 +70,7 @@ TEST_F(TankImagesTest, StoredPicturesAndTheirTurns) {
     EXPECT_EQ(tankImages[2][2], east);
 
     // West is not east mirrored: tracks from column 1 to 6, barrel from column 0 to 3.
-    const play::TankImage& west = tankImages[1][6];
+    const rounds::TankImage& west = tankImages[1][6];
     for (int c = 0; c < 7; c++) {
         EXPECT_EQ(west[1][c], c >= 1 ? 1 : 16) << c;
         EXPECT_EQ(west[5][c], c >= 1 ? 1 : 16) << c;
@@ -79,8 +79,8 @@ TEST_F(TankImagesTest, StoredPicturesAndTheirTurns) {
 
     for (int r = 0; r < 7; r++) {
         for (int c = 0; c < 7; c++) {
-            const uint8_t s = play::straightTankImage[r][c];
-            const uint8_t d = play::diagonalTankImage[r][c];
+            const uint8_t s = rounds::straightTankImage[r][c];
+            const uint8_t d = rounds::diagonalTankImage[r][c];
             EXPECT_EQ(tankImages[1][2][c][6 - r], s);
             EXPECT_EQ(tankImages[1][4][6 - r][c], s);
             EXPECT_EQ(tankImages[1][6][c][r], s);
@@ -136,11 +136,11 @@ TEST_F(TankImagesTest, DrawThenEraseLeavesOnlyTheFootprintEmpty) {
     const struct { int16_t x, y; } places[] = {{100, 100}, {101, 57}};
     for (const auto& at : places) {
         for (int set = 1; set <= 2; set++) {
-            for (play::Direction dir = 0; dir < 8; dir++) {
+            for (rounds::Direction dir = 0; dir < 8; dir++) {
                 const Bytes before = worldCopy();
                 Bytes drawn = before;
                 Bytes erased = before;
-                play::drawTank(at.x, at.y, set, dir);
+                rounds::drawTank(at.x, at.y, set, dir);
                 for (int r = 0; r < 7; r++) {
                     for (int c = 0; c < 7; c++) {
                         const uint8_t v = tankImages[set][dir][r][c];
@@ -157,7 +157,7 @@ TEST_F(TankImagesTest, DrawThenEraseLeavesOnlyTheFootprintEmpty) {
                     }
                 }
                 EXPECT_TRUE(worldCopy() == drawn) << "set " << set << " dir " << int{dir};
-                play::drawTank(at.x, at.y, set + 2, dir);
+                rounds::drawTank(at.x, at.y, set + 2, dir);
                 EXPECT_TRUE(worldCopy() == erased) << "set " << set << " dir " << int{dir};
             }
         }

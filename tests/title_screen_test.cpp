@@ -6,7 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/pc_keys.h"
-#include "play/round_state.h"
+#include "rounds/round_state.h"
 #include "shell/entry.h"
 #include "shell/program.h"
 #include "support/pc_fixture.h"
@@ -20,8 +20,8 @@ class TitleScreenTest : public testing_support::PcFixture {
     void SetUp() override {
         PcFixture::SetUp();
         shell::program = shell::ProgramState{};
-        play::matchStats = play::MatchStats{};
-        play::matchStats.alive = {false, true, true};
+        rounds::matchStats = rounds::MatchStats{};
+        rounds::matchStats.alive = {false, true, true};
     }
 
     void draw(int16_t shift) {
@@ -90,7 +90,7 @@ TEST_F(TitleScreenTest, AfterAMatchTheDividerRunsDownToLine25) {
 }
 
 TEST_F(TitleScreenTest, MatchLeftBeforeAnyShotShowsZerosAndNoWinner) {
-    play::matchStats.alive = {false, true, true};
+    rounds::matchStats.alive = {false, true, true};
     draw(-20);
     expectText(56, 6, "Statistics", 11);
     expectText(43, 9, "                     BLUE    ", 1);
@@ -107,7 +107,7 @@ TEST_F(TitleScreenTest, MatchLeftBeforeAnyShotShowsZerosAndNoWinner) {
 }
 
 TEST_F(TitleScreenTest, NumbersEndUnderTheHeaderWords) {
-    play::MatchStats& stats = play::matchStats;
+    rounds::MatchStats& stats = rounds::matchStats;
     stats.shotsFired = {0, 400, 1};
     stats.shotsHit = {0, 330, -32768};  // a wrapped counter still prints whole
     stats.metersDug = {0, 32767, 12};
@@ -137,8 +137,8 @@ TEST_F(TitleScreenTest, HeaderBlinksForTheLeaderAndTheWinnerLineNeedsADestroyedT
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.blueWins << ":" << c.greenWins);
         makePc(platform::PcConfig{});
-        play::matchStats.wins = {0, c.blueWins, c.greenWins};
-        play::matchStats.alive = {false, c.blueAlive, c.greenAlive};
+        rounds::matchStats.wins = {0, c.blueWins, c.greenWins};
+        rounds::matchStats.alive = {false, c.blueAlive, c.greenAlive};
         draw(-20);
         expectText(64, 9, "BLUE", c.blueAttr);
         expectText(72, 9, "GREEN", c.greenAttr);

@@ -1,23 +1,25 @@
 #include "platform/pad_mapper.h"
 
-#include "keyboard/key_state.h"
 #include "platform/pc.h"
 
 namespace platform {
 
 namespace {
 
-constexpr PcKey escKey{keyboard::escKey, false};
+constexpr PcKey escKey{0x01, false};
 constexpr PcKey f1Key{0x3B, false};
 constexpr PcKey spaceKey{0x39, false};
 
 // The game's key table holds make codes only. Those that the separate cursor block shares with
 // the keypad are sent as that block sends them, with E0h: the keypad would type digits under
 // Num Lock.
-PcKey keyOfCode(uint16_t code) {
+std::optional<PcKey> keyOfCode(uint8_t code) {
+    if (code == 0) {
+        return std::nullopt;
+    }
     const bool cursorBlock =
         code >= 0x47 && code <= 0x53 && code != 0x4A && code != 0x4C && code != 0x4E;
-    return {static_cast<uint8_t>(code), cursorBlock};
+    return PcKey{code, cursorBlock};
 }
 
 int holderIndex(PcKey key) {
@@ -34,24 +36,25 @@ PadMode padModeOf(const Pc& pc) {
     return pc.getInterruptVector(9) == &biosKeyboardInterrupt ? PadMode::menu : PadMode::play;
 }
 
-std::optional<PcKey> padKeyFor(int seat, PadControl control, PadMode mode) {
+std::optional<PcKey> padKeyFor(const PadLayout& layout, int seat, PadControl control,
+                               PadMode mode) {
     if (seat < 1 || seat > 2) {
         return std::nullopt;
     }
-    const keyboard::KeyAssignment& keys = keyboard::keyAssignment;
+    const SeatKeys& keys = layout.seats[seat];
     switch (control) {
         case PadControl::dpadUp:
         case PadControl::stickUp:
-            return keyOfCode(keys.upKey[seat]);
+            return keyOfCode(keys.up);
         case PadControl::dpadDown:
         case PadControl::stickDown:
-            return keyOfCode(keys.downKey[seat]);
+            return keyOfCode(keys.down);
         case PadControl::dpadLeft:
         case PadControl::stickLeft:
-            return keyOfCode(keys.leftKey[seat]);
+            return keyOfCode(keys.left);
         case PadControl::dpadRight:
         case PadControl::stickRight:
-            return keyOfCode(keys.rightKey[seat]);
+            return keyOfCode(keys.right);
         case PadControl::back:
             return escKey;
         default:
@@ -59,7 +62,7 @@ std::optional<PcKey> padKeyFor(int seat, PadControl control, PadMode mode) {
     }
     if (mode == PadMode::play) {
         if (control == PadControl::south || control == PadControl::rightTrigger) {
-            return keyOfCode(keys.fireKey[seat]);
+            return keyOfCode(keys.fire);
         }
         return std::nullopt;
     }
@@ -129,7 +132,7 @@ PadMapper::Bytes PadMapper::control(int seat, PadControl control, bool down) {
 }
 
 PadMapper::Bytes PadMapper::press(int seat, PadControl control) {
-    const std::optional<PcKey> key = padKeyFor(seat, control, mode_);
+    const std::optional<PcKey> key = padKeyFor(layout_, seat, control, mode_);
     if (!key) {
         return {};
     }

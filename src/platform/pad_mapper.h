@@ -50,6 +50,15 @@ struct PadInput {
 enum class PadMode : uint8_t { menu, play };
 PadMode padModeOf(const Pc& pc);
 
+// The keys a seat's pad plays (make codes as the program's key table holds them), given by the
+// program that runs the game: the platform knows no player's keys.
+struct SeatKeys {
+    uint8_t up = 0, down = 0, left = 0, right = 0, fire = 0;  // 0: none
+};
+struct PadLayout {
+    std::array<SeatKeys, 3> seats{};  // 1 Blue, 2 Green
+};
+
 // The key a control of the pad in `seat` (1 Blue, 2 Green) stands for, if any.
 //   both modes: d-pad and stick      the player's direction keys
 //               Back                 Esc
@@ -57,7 +66,7 @@ PadMode padModeOf(const Pc& pc);
 //   menu:       Start                F1
 //               every other button   Space, so that any button answers a "press any key"
 //   (the fire keys themselves would not: Ctrl alone types nothing)
-std::optional<PcKey> padKeyFor(int seat, PadControl control, PadMode mode);
+std::optional<PcKey> padKeyFor(const PadLayout& layout, int seat, PadControl control, PadMode mode);
 
 // Stick and trigger thresholds, with hysteresis so a value near the edge does not chatter. The
 // stick's press threshold is sin 22.5 degrees of full travel, so a pushed stick gives eight equal
@@ -70,6 +79,8 @@ inline constexpr int triggerReleaseBelow = 8'000;
 class PadMapper {
   public:
     using Bytes = std::vector<uint8_t>;
+
+    explicit PadMapper(const PadLayout& layout = {}) : layout_(layout) {}
 
     // What the pads' input sends to the keyboard controller. A pad that appears takes the
     // first free seat, Blue before Green, and keeps it while connected; a third pad plays nobody.
@@ -100,6 +111,7 @@ class PadMapper {
     Bytes axis(int seat, PadAxis axis, int value);
     Bytes stickAxis(int seat, PadControl negative, PadControl positive, int value);
 
+    PadLayout layout_;
     std::array<Seat, 3> seats_{};  // 1..2
     // How many pad controls hold each key down: index make + 128 for the E0h-prefixed keys.
     std::array<uint8_t, 256> holders_{};

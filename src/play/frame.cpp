@@ -4,7 +4,7 @@
 #include "play/match.h"
 #include "play/reserves.h"
 #include "play/steering.h"
-#include "play/tank_images.h"
+#include "rounds/tank_images.h"
 #include "screen/low_res.h"
 #include "screen/play_screen.h"
 #include "weapons/cannon.h"
@@ -19,7 +19,7 @@ bool held(uint8_t scanCode) {
     return keyboard::keyDown[scanCode] != 0;
 }
 
-void playerTurn(RoundState& state, int p) {
+void playerTurn(rounds::RoundState& state, int p) {
     state.player = static_cast<int16_t>(p);
     state.energy[p] = static_cast<int16_t>(state.energy[p] - 2);
     if (state.shield[p] > 0 && state.energy[p] > 0) {
@@ -30,7 +30,7 @@ void playerTurn(RoundState& state, int p) {
     }
 }
 
-void drawViewOf(const RoundState& state, int p, bool withStatic) {
+void drawViewOf(const rounds::RoundState& state, int p, bool withStatic) {
     screen::drawView(static_cast<int16_t>(state.tankX[p] / 2 - 19),
                      static_cast<int16_t>(state.tankY[p] - 38), screen::viewCellOffset[p],
                      withStatic);
@@ -40,7 +40,7 @@ void drawViewOf(const RoundState& state, int p, bool withStatic) {
 
 // Tanks stand in the World only from their drawing after the turns to their erasing after the
 // views: shots and views see them, steering does not.
-void runFrame(RoundState& state) {
+void runFrame(rounds::RoundState& state) {
     if (held(keyboard::escKey)) {
         state.roundOver = true;  // the frame still runs to its end
         state.matchOver = true;
@@ -54,7 +54,7 @@ void runFrame(RoundState& state) {
     }
 
     for (int p = 1; p <= 2; p++) {
-        if (!matchStats.alive[p]) {
+        if (!rounds::matchStats.alive[p]) {
             continue;
         }
         playerTurn(state, p);
@@ -65,8 +65,8 @@ void runFrame(RoundState& state) {
 
     clampReserves(state);
     for (int p = 1; p <= 2; p++) {
-        if (matchStats.alive[p]) {
-            drawTank(state.tankX[p], state.tankY[p], p, state.tankDir[p]);
+        if (rounds::matchStats.alive[p]) {
+            rounds::drawTank(state.tankX[p], state.tankY[p], p, state.tankDir[p]);
         }
     }
 
@@ -80,7 +80,7 @@ void runFrame(RoundState& state) {
     }
 
     for (int p = 1; p <= 2; p++) {
-        drawTank(state.tankX[p], state.tankY[p], p + 2, state.tankDir[p]);
+        rounds::drawTank(state.tankX[p], state.tankY[p], p + 2, state.tankDir[p]);
     }
     weapons::eraseShots(state);
 
@@ -102,7 +102,7 @@ void runFrame(RoundState& state) {
 }
 
 // A frame that took longer than a tick finds the count already moved on and goes on at once.
-void waitForNextTick(RoundState& state) {
+void waitForNextTick(rounds::RoundState& state) {
     uint16_t tick = platform::pc().readTickCount();
     while (tick == state.lastTick) {
         tick = platform::pc().readTickCount();  // sleeps until the next tick is due
@@ -111,7 +111,7 @@ void waitForNextTick(RoundState& state) {
 }
 
 // The marker moves on every frame, drawn or not, leaving black on blue where it has passed.
-void stepFrameMarker(RoundState& state) {
+void stepFrameMarker(rounds::RoundState& state) {
     uint8_t* video = platform::pc().videoMemory();
     if (held(keyboard::markerKey)) {
         video[state.markerPos + 1] = 0x10;
@@ -127,16 +127,16 @@ void stepFrameMarker(RoundState& state) {
 
 // The last views 20 times without pacing: a destroyed player's view flickers with static while
 // the survivor's stands still. Then the round's score.
-void endRound(RoundState& state) {
+void endRound(rounds::RoundState& state) {
     platform::pc().speakerOff();
     for (int p = 1; p <= 2; p++) {
-        if (matchStats.alive[p]) {
-            drawTank(state.tankX[p], state.tankY[p], p, state.tankDir[p]);
+        if (rounds::matchStats.alive[p]) {
+            rounds::drawTank(state.tankX[p], state.tankY[p], p, state.tankDir[p]);
         }
     }
     for (int i = 0; i < 20; i++) {
         for (int p = 1; p <= 2; p++) {
-            drawViewOf(state, p, !matchStats.alive[p]);
+            drawViewOf(state, p, !rounds::matchStats.alive[p]);
         }
     }
     screen::leaveLowRes();
@@ -144,21 +144,21 @@ void endRound(RoundState& state) {
     platform::console().clearScreen();
 
     for (int p = 1; p <= 2; p++) {
-        drawTank(state.tankX[p], state.tankY[p], p + 2, state.tankDir[p]);
+        rounds::drawTank(state.tankX[p], state.tankY[p], p + 2, state.tankDir[p]);
     }
     weapons::eraseShots(state);
     for (int i = 0; i < 20; i++) {
         weapons::updateBursts(state);  // debris still flying finishes its flight
     }
 
-    matchStats.roundNumber++;
-    if (!matchStats.alive[1]) {
-        matchStats.wins[2]++;
+    rounds::matchStats.roundNumber++;
+    if (!rounds::matchStats.alive[1]) {
+        rounds::matchStats.wins[2]++;
     }
-    if (!matchStats.alive[2]) {
-        matchStats.wins[1]++;
+    if (!rounds::matchStats.alive[2]) {
+        rounds::matchStats.wins[1]++;
     }
-    if (matchStats.wins[1] >= 3 || matchStats.wins[2] >= 3) {
+    if (rounds::matchStats.wins[1] >= 3 || rounds::matchStats.wins[2] >= 3) {
         state.matchOver = true;
     }
 }

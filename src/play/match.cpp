@@ -9,8 +9,6 @@
 
 namespace play {
 
-MatchStats matchStats;
-
 namespace {
 
 FrameObserver frameObserver = nullptr;
@@ -23,9 +21,9 @@ void setFrameObserver(FrameObserver observer, void* context) {
     frameObserverContext = context;
 }
 
-void setUpRound(RoundState& state) {
+void setUpRound(rounds::RoundState& state) {
     state.burstsInUse = 0;
-    for (DebrisBurst& burst : state.bursts) {
+    for (rounds::DebrisBurst& burst : state.bursts) {
         burst.active = false;
     }
     state.soundQueue.fill(0);
@@ -37,9 +35,9 @@ void setUpRound(RoundState& state) {
         state.tankY[p] = state.baseY[p];
         state.digDelay[p] = -1;
         state.staticFrames[p] = 0;
-        matchStats.alive[p] = true;
+        rounds::matchStats.alive[p] = true;
         state.fireDelay[p] = 0;
-        for (int slot = 1; slot <= shotSlots; slot++) {
+        for (int slot = 1; slot <= rounds::shotSlots; slot++) {
             state.shotX[p][slot] = -1;  // shotY and shotDir keep their old values
         }
         state.moving[p] = false;
@@ -51,8 +49,8 @@ void setUpRound(RoundState& state) {
     state.roundEndCountdown = -1;
 }
 
-void playMatch(RoundState& state) {
-    state = RoundState{};
+void playMatch(rounds::RoundState& state) {
+    state = rounds::RoundState{};
     world::placeBases(state);  // also resets the match statistics
     keyboard::installKeyboard();
     state.matchOver = false;
@@ -74,7 +72,7 @@ void playMatch(RoundState& state) {
             waitForNextTick(state);
             stepFrameMarker(state);
             if (frameObserver != nullptr) {
-                frameObserver(state, matchStats.roundNumber, ++frame, frameObserverContext);
+                frameObserver(state, rounds::matchStats.roundNumber, ++frame, frameObserverContext);
             }
         } while (!state.roundOver);
         endRound(state);
@@ -88,7 +86,7 @@ void playMatch(RoundState& state) {
 }
 
 void playMatch() {
-    RoundState state;
+    rounds::RoundState state;
     playMatch(state);
 }
 

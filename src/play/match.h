@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "play/round_state.h"
+#include "rounds/round_state.h"
 
 namespace play {
 
@@ -15,25 +15,26 @@ inline constexpr std::array<uint8_t, 6> roundBannerColors = {12, 13, 9, 10, 14, 
 void playMatch();
 // The same on a record the caller keeps, so tests and the soak can watch and steer the match
 // (it is reset at the start).
-void playMatch(RoundState& state);
+void playMatch(rounds::RoundState& state);
 
 // Watches play frame by frame (the frame hashes of replays, the soak). Called after every frame,
 // once the tick has been waited for and the marker drawn, with the round being played and the
 // frame's number in that round from 1. Nothing else happens between two frames, so the World it
 // sees is also the one the next frame starts from. nullptr removes it.
-using FrameObserver = void (*)(const RoundState& state, int round, int frame, void* context);
+using FrameObserver = void (*)(const rounds::RoundState& state, int round, int frame,
+                               void* context);
 void setFrameObserver(FrameObserver observer, void* context = nullptr);
-void setUpRound(RoundState& state);
+void setUpRound(rounds::RoundState& state);
 void showRoundBanner();
 // One frame of play without the wait for the tick and the frame marker, so that tests,
 // benchmarks and the soak can run play without pacing.
-void runFrame(RoundState& state);
+void runFrame(rounds::RoundState& state);
 // The end of every frame: waits until the BIOS tick count differs from lastTick.
-void waitForNextTick(RoundState& state);
+void waitForNextTick(rounds::RoundState& state);
 // After the wait: the marker cell on the second row while the 2 key is held.
-void stepFrameMarker(RoundState& state);
+void stepFrameMarker(rounds::RoundState& state);
 // After the frame loop: the last views, back to text mode, tanks, shots and debris out of the
 // World, and the round counted.
-void endRound(RoundState& state);
+void endRound(rounds::RoundState& state);
 
 }  // namespace play

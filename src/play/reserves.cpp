@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/random.h"
-#include "play/tank_images.h"
+#include "rounds/tank_images.h"
 
 namespace play {
 
@@ -12,10 +12,10 @@ namespace {
 constexpr int16_t reserveCap = 11400;
 constexpr int16_t baseZone = 15;  // distance below this: the 29 x 29 square around the centre
 
-bool inBaseZone(const RoundState& state, int player, int base) {
-    return distance(static_cast<int16_t>(std::abs(state.tankX[player] - state.baseX[base])),
-                    static_cast<int16_t>(std::abs(state.tankY[player] - state.baseY[base]))) <
-           baseZone;
+bool inBaseZone(const rounds::RoundState& state, int player, int base) {
+    return rounds::distance(
+               static_cast<int16_t>(std::abs(state.tankX[player] - state.baseX[base])),
+               static_cast<int16_t>(std::abs(state.tankY[player] - state.baseY[base]))) < baseZone;
 }
 
 void refill(int16_t& reserve, int16_t amount) {
@@ -27,7 +27,7 @@ void refill(int16_t& reserve, int16_t amount) {
 
 }  // namespace
 
-void serviceAtBases(RoundState& state, int player) {
+void serviceAtBases(rounds::RoundState& state, int player) {
     if (inBaseZone(state, player, player)) {
         refill(state.energy[player], 80);
         refill(state.shield[player], 40);
@@ -37,7 +37,7 @@ void serviceAtBases(RoundState& state, int player) {
     }
 }
 
-void clampReserves(RoundState& state) {
+void clampReserves(rounds::RoundState& state) {
     for (int p = 1; p <= 2; p++) {
         if (state.energy[p] < 1) {
             state.energy[p] = 1;
@@ -48,7 +48,7 @@ void clampReserves(RoundState& state) {
     }
 }
 
-void updateViewStatic(RoundState& state, int player) {
+void updateViewStatic(rounds::RoundState& state, int player) {
     const int16_t e = state.energy[player];
     if (e < 3200) {
         // The draws are compared as unsigned words.

@@ -49,15 +49,15 @@ void showRoundBanner() {
     con.gotoXY(34, 9);
     con.writeChar(cp437::boxVertical);
     con.write(" ROUND ");
-    con.writeInt(matchStats.roundNumber);
+    con.writeInt(rounds::matchStats.roundNumber);
     con.write(" ");
     con.writeChar(cp437::boxVertical);
     boxEdge(10, cp437::boxBottomLeft, cp437::boxBottomRight);
 
     writeAt(25, 16, 9, "BLUE");
-    writeNumberAt(27, 18, matchStats.wins[1]);
+    writeNumberAt(27, 18, rounds::matchStats.wins[1]);
     writeAt(50, 16, 10, "GREEN");
-    writeNumberAt(52, 18, matchStats.wins[2]);
+    writeNumberAt(52, 18, rounds::matchStats.wins[2]);
     shell::parkCursor();
 
     // Straight into video memory: each step the colours move one cell to the left.

@@ -39,7 +39,7 @@ class Fnv {
 
 // Players 1 and 2 only: element 0 of the per-player arrays is never used.
 template <typename T, typename Feed>
-uint64_t perPlayer(const PerPlayer<T>& values, Feed feed) {
+uint64_t perPlayer(const rounds::PerPlayer<T>& values, Feed feed) {
     Fnv h;
     for (int p = 1; p <= 2; p++) {
         feed(h, values[p]);
@@ -47,19 +47,20 @@ uint64_t perPlayer(const PerPlayer<T>& values, Feed feed) {
     return h.value();
 }
 
-uint64_t players16(const PerPlayer<int16_t>& values) {
+uint64_t players16(const rounds::PerPlayer<int16_t>& values) {
     return perPlayer(values, [](Fnv& h, int16_t v) { h.i16(v); });
 }
 
-uint64_t playersFlag(const PerPlayer<bool>& values) {
+uint64_t playersFlag(const rounds::PerPlayer<bool>& values) {
     return perPlayer(values, [](Fnv& h, bool v) { h.flag(v); });
 }
 
 template <typename T, typename Feed>
-uint64_t shotField(const PerPlayer<std::array<T, shotSlots + 1>>& values, Feed feed) {
+uint64_t shotField(const rounds::PerPlayer<std::array<T, rounds::shotSlots + 1>>& values,
+                   Feed feed) {
     Fnv h;
     for (int p = 1; p <= 2; p++) {
-        for (int s = 1; s <= shotSlots; s++) {
+        for (int s = 1; s <= rounds::shotSlots; s++) {
             feed(h, values[p][s]);
         }
     }
@@ -78,15 +79,15 @@ uint64_t oneFlag(bool v) {
     return h.value();
 }
 
-uint64_t burstsHash(const RoundState& state) {
+uint64_t burstsHash(const rounds::RoundState& state) {
     Fnv h;
-    for (int i = 1; i <= burstSlots; i++) {
-        const DebrisBurst& b = state.bursts[i];
+    for (int i = 1; i <= rounds::burstSlots; i++) {
+        const rounds::DebrisBurst& b = state.bursts[i];
         h.flag(b.active);
         h.i16(b.count);
         h.i16(b.lifetime);
         h.i16(b.age);
-        const int count = std::clamp<int>(b.count, 0, burstParticles);
+        const int count = std::clamp<int>(b.count, 0, rounds::burstParticles);
         for (int k = 1; k <= count; k++) {
             h.i16(b.x[k]);
             h.i16(b.y[k]);
@@ -97,7 +98,7 @@ uint64_t burstsHash(const RoundState& state) {
     return h.value();
 }
 
-uint64_t soundQueueHash(const RoundState& state) {
+uint64_t soundQueueHash(const rounds::RoundState& state) {
     Fnv h;
     for (uint16_t slot : state.soundQueue) {
         h.u16(slot);
@@ -161,8 +162,8 @@ constexpr int worldBands = world::worldHeight / worldBandRows;
 
 }  // namespace
 
-std::vector<FieldHash> stateFieldHashes(const RoundState& state) {
-    const MatchStats& stats = matchStats;
+std::vector<FieldHash> stateFieldHashes(const rounds::RoundState& state) {
+    const rounds::MatchStats& stats = rounds::matchStats;
     std::vector<uint64_t> hashes = {
         oneFlag(state.soundOn),
         oneFlag(state.matchOver),
@@ -174,7 +175,7 @@ std::vector<FieldHash> stateFieldHashes(const RoundState& state) {
         one16(state.meterPhase),
         players16(state.tankX),
         players16(state.tankY),
-        perPlayer(state.tankDir, [](Fnv& h, Direction d) { h.byte(d); }),
+        perPlayer(state.tankDir, [](Fnv& h, rounds::Direction d) { h.byte(d); }),
         playersFlag(state.moving),
         players16(state.digDelay),
         players16(state.energy),
@@ -185,7 +186,7 @@ std::vector<FieldHash> stateFieldHashes(const RoundState& state) {
         players16(state.fireDelay),
         shotField(state.shotX, [](Fnv& h, int16_t v) { h.i16(v); }),
         shotField(state.shotY, [](Fnv& h, int16_t v) { h.i16(v); }),
-        shotField(state.shotDir, [](Fnv& h, Direction d) { h.byte(d); }),
+        shotField(state.shotDir, [](Fnv& h, rounds::Direction d) { h.byte(d); }),
         soundQueueHash(state),
         one16(static_cast<int16_t>(state.soundPos)),
         burstsHash(state),
@@ -209,7 +210,7 @@ std::vector<FieldHash> stateFieldHashes(const RoundState& state) {
     return fields;
 }
 
-uint64_t stateHash(const RoundState& state) {
+uint64_t stateHash(const rounds::RoundState& state) {
     Fnv h;
     for (const FieldHash& field : stateFieldHashes(state)) {
         h.u64(field.hash);

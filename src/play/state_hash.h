@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "play/round_state.h"
+#include "rounds/round_state.h"
 
 namespace play {
 
@@ -21,10 +21,10 @@ struct FieldHash {
 // starts at the time of day, and only its changes pace the game. Fields are fed value by value,
 // never as raw bytes with padding, so the result is the same with every compiler and optimisation
 // level.
-std::vector<FieldHash> stateFieldHashes(const RoundState& state);
+std::vector<FieldHash> stateFieldHashes(const rounds::RoundState& state);
 
 // All of it in one 64-bit value (FNV-1a over the field hashes in their order).
-uint64_t stateHash(const RoundState& state);
+uint64_t stateHash(const rounds::RoundState& state);
 
 // The field names in the order stateFieldHashes gives them.
 std::vector<std::string_view> stateFieldNames();

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "keyboard/key_state.h"
-#include "play/tank_images.h"
+#include "rounds/tank_images.h"
 #include "weapons/cannon.h"
 #include "weapons/sound.h"
 
@@ -17,7 +17,7 @@ constexpr int16_t bitDown = 4;
 constexpr int16_t bitLeft = 8;
 
 // newDir for each keyBits value that can occur (at most one of up/down, one of right/left).
-constexpr Direction directionOfKeys[13] = {0, 0, 2, 1, 4, 0, 3, 0, 6, 7, 0, 0, 5};
+constexpr rounds::Direction directionOfKeys[13] = {0, 0, 2, 1, 4, 0, 3, 0, 6, 7, 0, 0, 5};
 
 bool held(uint16_t scanCode) {
     return keyboard::keyDown[scanCode] != 0;
@@ -54,7 +54,7 @@ void digColumn(int16_t x, int16_t fromY, int16_t toY) {
 }
 
 // The step: open ground moves, dirt is dug (the tank stays), solid terrain refuses.
-void takeStep(RoundState& state, int p) {
+void takeStep(rounds::RoundState& state, int p) {
     const int o = 3 - p;
     state.moveClass = footprintClass(state.newX, state.newY, state.newDir);
     if (state.moveClass > 2) {
@@ -62,15 +62,15 @@ void takeStep(RoundState& state, int p) {
         return;
     }
     // Tested before any dig, and against the other tank's last position even once destroyed.
-    if (distance(static_cast<int16_t>(std::abs(state.newX - state.tankX[o])),
-                 static_cast<int16_t>(std::abs(state.newY - state.tankY[o]))) < 6) {
+    if (rounds::distance(static_cast<int16_t>(std::abs(state.newX - state.tankX[o])),
+                         static_cast<int16_t>(std::abs(state.newY - state.tankY[o]))) < 6) {
         return;
     }
     if (state.moveClass == 1) {
         weapons::queueSound(state, weapons::SoundEffect::Dig);
         digSwath(state.newX, state.newY, state.keyBits);
         spend(state.energy[p], 2);
-        countUp(matchStats.metersDug[p]);
+        countUp(rounds::matchStats.metersDug[p]);
         state.digDelay[p] = 1;
         return;
     }
@@ -81,18 +81,18 @@ void takeStep(RoundState& state, int p) {
     // The fire key is read again here; holding it widens the tunnel at every step.
     if (fireHeld(p)) {
         digSwath(state.newX, state.newY, state.keyBits);
-        countUp(matchStats.metersDug[p]);
+        countUp(rounds::matchStats.metersDug[p]);
     }
     state.tankX[p] = state.newX;
     state.tankY[p] = state.newY;
     state.tankDir[p] = state.newDir;
     spend(state.energy[p], 2);
-    countUp(matchStats.metersTravelled[p]);
+    countUp(rounds::matchStats.metersTravelled[p]);
 }
 
 }  // namespace
 
-void steerTank(RoundState& state, int player) {
+void steerTank(rounds::RoundState& state, int player) {
     const int p = player;
     state.newX = state.tankX[p];
     state.newY = state.tankY[p];
@@ -137,9 +137,9 @@ void steerTank(RoundState& state, int player) {
     state.moving[p] = true;
 }
 
-world::TerrainClass footprintClass(int16_t x, int16_t y, Direction dir) {
+world::TerrainClass footprintClass(int16_t x, int16_t y, rounds::Direction dir) {
     // Blue's picture serves both players: every set has the same shape.
-    const TankImage& image = tankImages[1][dir];
+    const rounds::TankImage& image = rounds::tankImages[1][dir];
     world::TerrainClass worst = 0;
     for (int r = 0; r < 7; r++) {
         for (int c = 0; c < 7; c++) {

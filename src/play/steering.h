@@ -3,13 +3,13 @@
 
 #include <cstdint>
 
-#include "play/round_state.h"
+#include "rounds/round_state.h"
 #include "world/world.h"
 
 namespace play {
 
-void steerTank(RoundState& state, int player);
-world::TerrainClass footprintClass(int16_t x, int16_t y, Direction dir);
+void steerTank(rounds::RoundState& state, int player);
+world::TerrainClass footprintClass(int16_t x, int16_t y, rounds::Direction dir);
 void digSwath(int16_t x, int16_t y, int16_t keyBits);
 
 }  // namespace play

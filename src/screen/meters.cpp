@@ -1,4 +1,4 @@
-#include "play/round_state.h"
+#include "rounds/round_state.h"
 #include "screen/low_res.h"
 #include "screen/play_screen.h"
 
@@ -15,7 +15,7 @@ uint8_t highByte(int16_t value) {
 // Only the columns between the old and the new length are plotted. A growing bar starts at the
 // old length's own column again; a bar shrinking below two columns leaves black on the panel,
 // left of the black window.
-void updateMeter(play::RoundState& state, int player, int meter) {
+void updateMeter(rounds::RoundState& state, int player, int meter) {
     int16_t& shown = meter == 1 ? state.energyShown[player] : state.shieldShown[player];
     const int16_t value = meter == 1 ? state.energy[player] : state.shield[player];
     const int top = meter == 1 ? 79 : 90;
@@ -46,7 +46,7 @@ void updateMeter(play::RoundState& state, int player, int meter) {
 }
 
 // One energy meter per frame, Blue and Green in turn.
-void stepEnergyMeters(play::RoundState& state) {
+void stepEnergyMeters(rounds::RoundState& state) {
     state.meterPhase = static_cast<int16_t>(state.meterPhase + 1);
     if (state.meterPhase > 2) {
         state.meterPhase = 1;

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "play/round_state.h"
+#include "rounds/round_state.h"
 
 namespace screen {
 
@@ -16,7 +16,7 @@ void fillCells(int left, int top, int right, int bottom, uint8_t ch, uint8_t bac
 void putCell(int column, int row, uint8_t ch, uint8_t attribute);
 void drawPlayScreen();
 void drawView(int16_t byteColumn, int16_t row, int16_t attributeOffset, bool withStatic);
-void updateMeter(play::RoundState& state, int player, int meter);
-void stepEnergyMeters(play::RoundState& state);
+void updateMeter(rounds::RoundState& state, int player, int meter);
+void stepEnergyMeters(rounds::RoundState& state);
 
 }  // namespace screen

@@ -1,7 +1,7 @@
 #include "screen/tank_icon.h"
 
 #include "platform/renderer.h"
-#include "play/tank_images.h"
+#include "rounds/tank_images.h"
 #include "screen/low_res.h"
 
 namespace screen {
@@ -14,7 +14,7 @@ constexpr uint8_t transparent = 16;
 
 // The 7 x 7 picture scaled by the largest whole factor that fits, centred.
 std::vector<uint8_t> drawTankIcon(int size) {
-    const play::TankImage& tank = play::straightTankImage;  // Blue, pointing north
+    const rounds::TankImage& tank = rounds::straightTankImage;  // Blue, pointing north
     const int cells = static_cast<int>(tank.size());
     const int scale = size / cells;
     const int margin = (size - scale * cells) / 2;

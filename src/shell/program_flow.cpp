@@ -5,7 +5,7 @@
 #include "platform/pc.h"
 #include "platform/random.h"
 #include "play/match.h"
-#include "play/tank_images.h"
+#include "rounds/tank_images.h"
 #include "screen/low_res.h"
 #include "shell/help_screens.h"
 #include "shell/program.h"
@@ -179,7 +179,7 @@ void runProgram(uint64_t seed) {
     con().textBackground(0);  // S10
     clearWindow();
     platform::seedRandom(seed);     // S11
-    play::buildPlayTables();        // S12
+    rounds::buildPlayTables();      // S12
     world::allocateWorld();         // S13
     program.quitRequested = false;  // S14
     program.statusShift = 0;

@@ -4,7 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "play/round_state.h"
+#include "rounds/round_state.h"
 #include "shell/program.h"
 #include "shell/program_flow.h"
 #include "shell/screen_text.h"
@@ -70,7 +70,7 @@ void statRow(std::string_view label, int16_t blueValue, int16_t greenValue) {
     con().newLine();
 }
 
-void percentRow(const play::MatchStats& stats) {
+void percentRow(const rounds::MatchStats& stats) {
     con().textColor(brown);
     con().write("percent hit      ");
     for (int p = 1; p <= 2; p++) {
@@ -81,7 +81,7 @@ void percentRow(const play::MatchStats& stats) {
     con().newLine();
 }
 
-void drawStatistics(const play::MatchStats& stats) {
+void drawStatistics(const rounds::MatchStats& stats) {
     con().window(43, 6, 79, 20);
     writeTextAt(14, 1, lightCyan, "Statistics");
     con().newLine();
@@ -129,7 +129,7 @@ void drawTitleScreen() {
     con().window(1, 1, 80, 25);
     if (s != 0) {
         drawDivider();
-        drawStatistics(play::matchStats);
+        drawStatistics(rounds::matchStats);
     }
     parkCursor();
 }

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "play/tank_images.h"
+#include "rounds/tank_images.h"
 #include "weapons/debris.h"
 #include "weapons/sound.h"
 #include "world/world.h"
@@ -16,8 +16,8 @@ constexpr int16_t hitDamage = 1792;  // seven steps of the shield meter
 constexpr int16_t freeSlot = -1;
 
 int16_t distanceBetween(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    return play::distance(static_cast<int16_t>(std::abs(x1 - x2)),
-                          static_cast<int16_t>(std::abs(y1 - y2)));
+    return rounds::distance(static_cast<int16_t>(std::abs(x1 - x2)),
+                            static_cast<int16_t>(std::abs(y1 - y2)));
 }
 
 void countUp(int16_t& counter) {
@@ -26,7 +26,7 @@ void countUp(int16_t& counter) {
 
 // The shot's head has met something at (x, y) after a step of (dx, dy); returns false when the
 // shot ends there.
-bool shotGoesOn(play::RoundState& state, int p, int16_t x, int16_t y, int16_t dx, int16_t dy) {
+bool shotGoesOn(rounds::RoundState& state, int p, int16_t x, int16_t y, int16_t dx, int16_t dy) {
     const world::TerrainColor c = world::worldGet(x, y);
     if (c == 0 || c == 12) {
         return true;  // empty space, debris, another shot's head
@@ -38,7 +38,7 @@ bool shotGoesOn(play::RoundState& state, int p, int16_t x, int16_t y, int16_t dx
     const int o = 3 - p;
     if (distanceBetween(x, y, state.tankX[o], state.tankY[o]) <= 3) {
         // Near the other tank counts as a hit even without touching one of its pixels.
-        countUp(play::matchStats.shotsHit[p]);
+        countUp(rounds::matchStats.shotsHit[p]);
         state.shield[o] = static_cast<int16_t>(state.shield[o] - hitDamage);
         state.meterPhase = 2;
         if (state.shield[o] > 0) {
@@ -56,32 +56,33 @@ bool shotGoesOn(play::RoundState& state, int p, int16_t x, int16_t y, int16_t dx
 }
 
 // Writes `head` and `tail` colours for every shot in flight.
-void paintShots(const play::RoundState& state, world::TerrainColor head, world::TerrainColor tail) {
+void paintShots(const rounds::RoundState& state, world::TerrainColor head,
+                world::TerrainColor tail) {
     for (int p = 1; p <= 2; p++) {
-        for (int s = 1; s <= play::shotSlots; s++) {
+        for (int s = 1; s <= rounds::shotSlots; s++) {
             const int16_t x = state.shotX[p][s];
             if (x == freeSlot) {
                 continue;
             }
             const int16_t y = state.shotY[p][s];
-            const play::Direction d = state.shotDir[p][s];
+            const rounds::Direction d = state.shotDir[p][s];
             world::worldSet(x, y, head);
-            world::worldSet(static_cast<int16_t>(x - play::directionDx[d]),
-                            static_cast<int16_t>(y - play::directionDy[d]), tail);
+            world::worldSet(static_cast<int16_t>(x - rounds::directionDx[d]),
+                            static_cast<int16_t>(y - rounds::directionDy[d]), tail);
         }
     }
 }
 
 }  // namespace
 
-void fireCannon(play::RoundState& state, int player) {
+void fireCannon(rounds::RoundState& state, int player) {
     if (state.fireDelay[player] > 0) {
         state.fireDelay[player]--;
         return;
     }
     // Every attempt counts, also one that finds all six slots busy.
-    countUp(play::matchStats.shotsFired[player]);
-    for (int s = 1; s <= play::shotSlots; s++) {
+    countUp(rounds::matchStats.shotsFired[player]);
+    for (int s = 1; s <= rounds::shotSlots; s++) {
         if (state.shotX[player][s] == freeSlot) {
             queueSound(state, SoundEffect::ShotFired);
             state.shotX[player][s] = state.tankX[player];
@@ -95,15 +96,15 @@ void fireCannon(play::RoundState& state, int player) {
     state.fireDelay[player] = 1;
 }
 
-void moveShots(play::RoundState& state) {
+void moveShots(rounds::RoundState& state) {
     for (int p = 1; p <= 2; p++) {
-        for (int s = 1; s <= play::shotSlots; s++) {
+        for (int s = 1; s <= rounds::shotSlots; s++) {
             if (state.shotX[p][s] == freeSlot) {
                 continue;
             }
-            const play::Direction d = state.shotDir[p][s];
-            const int16_t dx = play::directionDx[d];
-            const int16_t dy = play::directionDy[d];
+            const rounds::Direction d = state.shotDir[p][s];
+            const int16_t dx = rounds::directionDx[d];
+            const int16_t dy = rounds::directionDy[d];
             int16_t x = state.shotX[p][s];
             int16_t y = state.shotY[p][s];
             for (int step = 0; step < 4; step++) {
@@ -120,11 +121,11 @@ void moveShots(play::RoundState& state) {
     }
 }
 
-void drawShots(const play::RoundState& state) {
+void drawShots(const rounds::RoundState& state) {
     paintShots(state, 12, 4);
 }
 
-void eraseShots(const play::RoundState& state) {
+void eraseShots(const rounds::RoundState& state) {
     paintShots(state, 0, 0);
 }
 

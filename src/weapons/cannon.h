@@ -1,13 +1,13 @@
 // The cannon: firing, shots in flight and their hits.
 #pragma once
 
-#include "play/round_state.h"
+#include "rounds/round_state.h"
 
 namespace weapons {
 
-void fireCannon(play::RoundState& state, int player);
-void moveShots(play::RoundState& state);
-void drawShots(const play::RoundState& state);
-void eraseShots(const play::RoundState& state);
+void fireCannon(rounds::RoundState& state, int player);
+void moveShots(rounds::RoundState& state);
+void drawShots(const rounds::RoundState& state);
+void eraseShots(const rounds::RoundState& state);
 
 }  // namespace weapons

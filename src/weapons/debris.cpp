@@ -1,7 +1,7 @@
 #include "weapons/debris.h"
 
 #include "platform/random.h"
-#include "play/tank_images.h"
+#include "rounds/tank_images.h"
 #include "weapons/sound.h"
 #include "world/world.h"
 
@@ -22,7 +22,7 @@ bool debrisPasses(world::TerrainColor c) {
     return c == 0 || c == 6 || c == 8 || c == 12;
 }
 
-void endBurst(play::RoundState& state, int i) {
+void endBurst(rounds::RoundState& state, int i) {
     state.bursts[i].active = false;
     if (i == state.burstsInUse) {
         while (state.burstsInUse > 0 && !state.bursts[state.burstsInUse].active) {
@@ -31,7 +31,7 @@ void endBurst(play::RoundState& state, int i) {
     }
 }
 
-void stepBurst(play::DebrisBurst& burst) {
+void stepBurst(rounds::DebrisBurst& burst) {
     burst.age++;
     for (int k = 1; k <= burst.count; k++) {
         if (burst.x[k] == -1) {
@@ -51,18 +51,18 @@ void stepBurst(play::DebrisBurst& burst) {
 
 }  // namespace
 
-void startBurst(play::RoundState& state, int16_t x, int16_t y, int16_t lifetime, int16_t count) {
+void startBurst(rounds::RoundState& state, int16_t x, int16_t y, int16_t lifetime, int16_t count) {
     int i = 1;
     while (i <= state.burstsInUse && state.bursts[i].active) {
         i++;
     }
-    if (i > play::burstSlots) {
+    if (i > rounds::burstSlots) {
         return;  // every slot is running: the burst is dropped
     }
     if (i > state.burstsInUse) {
         state.burstsInUse = static_cast<int16_t>(i);
     }
-    play::DebrisBurst& burst = state.bursts[i];
+    rounds::DebrisBurst& burst = state.bursts[i];
     burst.active = true;
     burst.count = count;
     burst.lifetime = lifetime;
@@ -75,14 +75,14 @@ void startBurst(play::RoundState& state, int16_t x, int16_t y, int16_t lifetime,
     }
 }
 
-void updateBursts(play::RoundState& state) {
+void updateBursts(rounds::RoundState& state) {
     if (state.burstsInUse <= 0) {
         return;
     }
     // The pass covers every slot that was in use when it began, even as burstsInUse shrinks.
     const int n = state.burstsInUse;
     for (int i = 1; i <= n; i++) {
-        play::DebrisBurst& burst = state.bursts[i];
+        rounds::DebrisBurst& burst = state.bursts[i];
         if (!burst.active) {
             continue;
         }
@@ -100,18 +100,18 @@ void updateBursts(play::RoundState& state) {
     }
 }
 
-void destroyTank(play::RoundState& state, int player, int16_t x, int16_t y) {
+void destroyTank(rounds::RoundState& state, int player, int16_t x, int16_t y) {
     if (state.roundEndCountdown >= 0) {
         return;  // one destruction per round
     }
-    play::drawTank(state.tankX[player], state.tankY[player], player + 2, state.tankDir[player]);
+    rounds::drawTank(state.tankX[player], state.tankY[player], player + 2, state.tankDir[player]);
     queueSound(state, SoundEffect::TankDestroyed);
     startBurst(state, x, y, 24, 40);
     startBurst(state, x, y, 20, 40);
     startBurst(state, x, y, 16, 40);
     startBurst(state, x, y, 12, 40);
     state.roundEndCountdown = 25;
-    play::matchStats.alive[player] = false;
+    rounds::matchStats.alive[player] = false;
 }
 
 }  // namespace weapons

@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
-#include "play/round_state.h"
+#include "rounds/round_state.h"
 
 namespace weapons {
 
-void startBurst(play::RoundState& state, int16_t x, int16_t y, int16_t lifetime, int16_t count);
-void updateBursts(play::RoundState& state);
-void destroyTank(play::RoundState& state, int player, int16_t x, int16_t y);
+void startBurst(rounds::RoundState& state, int16_t x, int16_t y, int16_t lifetime, int16_t count);
+void updateBursts(rounds::RoundState& state);
+void destroyTank(rounds::RoundState& state, int player, int16_t x, int16_t y);
 
 }  // namespace weapons

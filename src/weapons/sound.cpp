@@ -8,14 +8,15 @@ namespace weapons {
 namespace {
 
 // The slot k places ahead of the one being played.
-uint16_t& slotAhead(play::RoundState& state, int k) {
-    return state.soundQueue[(state.soundPos + k) % play::soundSlots];
+uint16_t& slotAhead(rounds::RoundState& state, int k) {
+    return state.soundQueue[(state.soundPos + k) % rounds::soundSlots];
 }
 
 // Tones placed at positions that advance by a random fraction of a slot (8 fractional bits), so
 // the effect crackles differently every time. A small step piles tones into one slot, the last
 // one written staying.
-void sweep(play::RoundState& state, int32_t range, int tones, uint16_t (*frequency)(int j, int s)) {
+void sweep(rounds::RoundState& state, int32_t range, int tones,
+           uint16_t (*frequency)(int j, int s)) {
     int a = 256;
     const int s = platform::random(range);
     for (int j = 1; j <= tones; j++) {
@@ -34,7 +35,7 @@ uint16_t destroyedTone(int j, int s) {
 
 }  // namespace
 
-void queueSound(play::RoundState& state, SoundEffect effect) {
+void queueSound(rounds::RoundState& state, SoundEffect effect) {
     switch (effect) {
         case SoundEffect::ShotStopped:
             // The odd slots between the tones are left as they are.
@@ -69,10 +70,10 @@ void queueSound(play::RoundState& state, SoundEffect effect) {
     }
 }
 
-void advanceSound(play::RoundState& state) {
+void advanceSound(rounds::RoundState& state) {
     // Clearing the slot we leave keeps the ring silent beyond what effects wrote.
     state.soundQueue[state.soundPos] = 0;
-    state.soundPos = static_cast<uint16_t>((state.soundPos + 1) % play::soundSlots);
+    state.soundPos = static_cast<uint16_t>((state.soundPos + 1) % rounds::soundSlots);
     if (!state.soundOn) {
         return;  // the queue runs on; the speaker is left as it was
     }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "play/round_state.h"
+#include "rounds/round_state.h"
 
 namespace weapons {
 
@@ -16,7 +16,7 @@ enum class SoundEffect : uint8_t {
     Blocked = 5,
 };
 
-void queueSound(play::RoundState& state, SoundEffect effect);
-void advanceSound(play::RoundState& state);
+void queueSound(rounds::RoundState& state, SoundEffect effect);
+void advanceSound(rounds::RoundState& state);
 
 }  // namespace weapons

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/random.h"
-#include "play/tank_images.h"
+#include "rounds/tank_images.h"
 #include "world/world.h"
 
 namespace world {
@@ -40,11 +40,11 @@ void drawBase(int16_t bx, int16_t by, TerrainColor c) {
 bool basesFarApart(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     const auto dx = static_cast<int16_t>(std::abs(x1 - x2));
     const auto dy = static_cast<int16_t>(std::abs(y1 - y2));
-    return play::distance(dx, dy) > 100;
+    return rounds::distance(dx, dy) > 100;
 }
 
-void placeBases(play::RoundState& state) {
-    play::MatchStats& stats = play::matchStats;
+void placeBases(rounds::RoundState& state) {
+    rounds::MatchStats& stats = rounds::matchStats;
     stats.roundNumber = 1;
     for (int p = 1; p <= 2; p++) {
         // alive keeps the last round's values: the title reads them after a match.
@@ -62,7 +62,7 @@ void placeBases(play::RoundState& state) {
     } while (!basesFarApart(state.baseX[1], state.baseY[1], state.baseX[2], state.baseY[2]));
 }
 
-void drawBases(const play::RoundState& state) {
+void drawBases(const rounds::RoundState& state) {
     for (int p = 1; p <= 2; p++) {
         drawBase(state.baseX[p], state.baseY[p], static_cast<TerrainColor>(8 + p));
     }

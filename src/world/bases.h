@@ -3,14 +3,14 @@
 
 #include <cstdint>
 
-#include "play/round_state.h"
+#include "rounds/round_state.h"
 
 namespace world {
 
 // Resets MatchStats and chooses baseX/baseY far enough apart.
-void placeBases(play::RoundState& state);
+void placeBases(rounds::RoundState& state);
 // Writes both bases into the World, Blue first.
-void drawBases(const play::RoundState& state);
+void drawBases(const rounds::RoundState& state);
 
 // The placement's acceptance test for two centres.
 bool basesFarApart(int16_t x1, int16_t y1, int16_t x2, int16_t y2);

@@ -72,7 +72,7 @@ void waitForAnyKey() {
 
 }  // namespace
 
-void showWorldOverview(const play::RoundState& state) {
+void showWorldOverview(const rounds::RoundState& state) {
     screen::enterLowRes();
     screen::fillCells(0, 0, 79, 99, lightShade, 0, 1);
     screen::fillCells(4, 5, 75, 77, halfBlock, 0, 0);

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "play/round_state.h"
+#include "rounds/round_state.h"
 
 namespace world {
 
@@ -18,6 +18,6 @@ inline constexpr std::array<std::string_view, 5> pressAnyKeyBanner = {
 };
 
 // Shows the overview with the bases marked, waits for any key, returns in cleared text mode.
-void showWorldOverview(const play::RoundState& state);
+void showWorldOverview(const rounds::RoundState& state);
 
 }  // namespace world

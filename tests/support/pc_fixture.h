@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "keyboard/pad_layout.h"
 #include "platform/console.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/pc.h"
@@ -22,7 +23,7 @@ class PcFixture : public ::testing::Test {
     // Replaces the PC, e.g. to inject another adapter code.
     void makePc(platform::PcConfig config) {
         platform::installPc(nullptr);
-        backend = std::make_unique<platform::headless::HeadlessBackend>();
+        backend = std::make_unique<platform::headless::HeadlessBackend>(keyboard::padLayout());
         machine = std::make_unique<platform::Pc>(*backend, config);
         platform::installPc(machine.get());
         platform::console().reset();

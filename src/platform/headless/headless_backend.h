@@ -13,6 +13,9 @@ namespace platform::headless {
 
 class HeadlessBackend : public Backend {
   public:
+    // `pads`: the players' keys the script's gamepads play.
+    explicit HeadlessBackend(const PadLayout& pads = {}) : pads_(pads) {}
+
     // Virtual time passes only when the program polls or waits.
     uint64_t now() override { return clock_; }
     void pump(Pc& pc, PumpReason reason) override;

@@ -86,7 +86,7 @@ std::optional<PadAxis> padAxisOf(SDL_GameControllerAxis axis) {
     return std::nullopt;
 }
 
-Gamepads::Gamepads() {
+Gamepads::Gamepads(const PadLayout& layout) : mapper_(layout) {
     SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
     // By position: the south button fires whatever the pad's maker printed on it.
     SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");

@@ -21,7 +21,7 @@ std::optional<PadAxis> padAxisOf(SDL_GameControllerAxis axis);
 class Gamepads {
   public:
     // Opens SDL's game-controller subsystem; without it there are simply no pads.
-    Gamepads();
+    explicit Gamepads(const PadLayout& layout);
     ~Gamepads();
     Gamepads(const Gamepads&) = delete;
     Gamepads& operator=(const Gamepads&) = delete;

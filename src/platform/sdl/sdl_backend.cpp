@@ -22,7 +22,7 @@ constexpr uint64_t pumpIntervalMicros = 250'000;
 
 }  // namespace
 
-SdlBackend::SdlBackend() {
+SdlBackend::SdlBackend(const PadLayout& pads) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // main() has its own
     // Without this SDL's window surface goes through OpenGL again, which is what the surface
     // path exists to avoid.
@@ -32,7 +32,7 @@ SdlBackend::SdlBackend() {
     eventWait_ = std::make_unique<EventWait>(window_->handle());
     SDL_StopTextInput();
     audio_ = std::make_unique<Audio>();
-    pads_ = std::make_unique<Gamepads>();
+    pads_ = std::make_unique<Gamepads>(pads);
 }
 
 SdlBackend::~SdlBackend() {

@@ -20,7 +20,8 @@ namespace platform::sdl {
 class SdlBackend final : public Backend {
   public:
     // Opens the window (throws WindowError) and the audio device (silence when there is none).
-    SdlBackend();
+    // `pads`: the players' keys the gamepads play.
+    explicit SdlBackend(const PadLayout& pads);
     ~SdlBackend() override;
 
     uint64_t now() override;

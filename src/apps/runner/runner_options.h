@@ -5,9 +5,9 @@
 #include <string>
 #include <variant>
 
-#include "platform/headless/session.h"
+#include "apps/runner/session.h"
 
-namespace platform::headless {
+namespace runner {
 
 struct RunnerOptions {
     std::string scriptPath;
@@ -29,4 +29,4 @@ std::variant<RunnerOptions, HelpRequested, UsageError> parseArguments(int argc,
 // The usage text, one option a line.
 std::string usageText();
 
-}  // namespace platform::headless
+}  // namespace runner

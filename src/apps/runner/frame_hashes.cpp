@@ -1,4 +1,4 @@
-#include "platform/headless/frame_hashes.h"
+#include "apps/runner/frame_hashes.h"
 
 #include <charconv>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "play/match.h"
 #include "play/state_hash.h"
 
-namespace platform::headless {
+namespace runner {
 
 namespace {
 
@@ -62,12 +62,12 @@ FrameHashRecorder::~FrameHashRecorder() {
     }
 }
 
-void FrameHashRecorder::observe(const play::RoundState& state, int round, int frame,
+void FrameHashRecorder::observe(const rounds::RoundState& state, int round, int frame,
                                 void* context) {
     static_cast<FrameHashRecorder*>(context)->record(state, round, frame);
 }
 
-void FrameHashRecorder::record(const play::RoundState& state, int round, int frame) {
+void FrameHashRecorder::record(const rounds::RoundState& state, int round, int frame) {
     const std::vector<play::FieldHash> fields = play::stateFieldHashes(state);
     if (hashes_ != nullptr) {
         char hex[17];
@@ -157,4 +157,4 @@ std::optional<FieldHashFile> readFieldHashes(std::istream& in, int* badLine) {
     return file;
 }
 
-}  // namespace platform::headless
+}  // namespace runner

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "keyboard/pad_layout.h"
 #include "platform/pc.h"
 #include "platform/random.h"
 #include "platform/sdl/report_box.h"
@@ -125,7 +126,7 @@ int main() {
     installSignalHandlers();
     std::unique_ptr<platform::sdl::SdlBackend> backend;
     try {
-        backend = std::make_unique<platform::sdl::SdlBackend>();
+        backend = std::make_unique<platform::sdl::SdlBackend>(keyboard::padLayout());
     } catch (const platform::sdl::WindowError& error) {
         std::fprintf(stderr, "zirkovad: cannot open a window: %s\n", error.what());
         return 1;

@@ -8,19 +8,20 @@
 #include <string_view>
 #include <vector>
 
+#include "keyboard/pad_layout.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
 #include "platform/pc.h"
 #include "platform/pc_keys.h"
 #include "shell/entry.h"
 
-namespace platform::headless {
+namespace runner {
 
 struct SessionOptions {
     uint64_t seed = 1;
-    AdapterCode adapter = adapterVga;
-    uint32_t freeMemory = PcConfig{}.freeMemory;
-    std::vector<PcKey> held;  // keys already down when the program starts
+    platform::AdapterCode adapter = platform::adapterVga;
+    uint32_t freeMemory = platform::PcConfig{}.freeMemory;
+    std::vector<platform::PcKey> held;  // keys already down when the program starts
 };
 
 // How long the program may still run after an expect-exit before it counts as hanging.
@@ -29,7 +30,8 @@ inline constexpr uint64_t expectExitLimitMicros = 3'600'000'000;  // an hour of 
 class Session {
   public:
     // Called at each `dump` with its name, at the moment of virtual time the script gives.
-    using DumpHandler = std::function<void(const std::string& name, Pc& pc, uint64_t micros)>;
+    using DumpHandler =
+        std::function<void(const std::string& name, platform::Pc& pc, uint64_t micros)>;
 
     explicit Session(const SessionOptions& options);
     ~Session();
@@ -37,26 +39,27 @@ class Session {
     Session& operator=(const Session&) = delete;
 
     // Runs the program from start-up to its exit report with the script's events. Call once.
-    shell::RunResult run(const Script& script, const DumpHandler& onDump);
+    shell::RunResult run(const platform::headless::Script& script, const DumpHandler& onDump);
 
-    Pc& pc() { return *pc_; }
-    HeadlessBackend& backend() { return backend_; }
+    platform::Pc& pc() { return *pc_; }
+    platform::headless::HeadlessBackend& backend() { return backend_; }
 
   private:
     SessionOptions options_;
-    HeadlessBackend backend_;
-    std::unique_ptr<Pc> pc_;
+    platform::headless::HeadlessBackend backend_{keyboard::padLayout()};
+    std::unique_ptr<platform::Pc> pc_;
 };
 
 // A whole run from a script given as text, with each dump's text kept in memory instead of
 // files: for tests and benchmarks.
 struct ScriptRun {
     shell::RunResult result;
-    HeadlessBackend::StopCause stopCause = HeadlessBackend::StopCause::none;
+    platform::headless::HeadlessBackend::StopCause stopCause =
+        platform::headless::HeadlessBackend::StopCause::none;
     std::map<std::string, std::string> dumps;  // name -> what NAME.txt would hold
 };
 
 // Throws std::invalid_argument, naming the line, when the script has a bad line.
 ScriptRun runScriptText(std::string_view script, const SessionOptions& options = {});
 
-}  // namespace platform::headless
+}  // namespace runner

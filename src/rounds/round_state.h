@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace play {
+namespace rounds {
 
 using Direction = uint8_t;  // 0..7 clockwise from north
 
@@ -88,4 +88,4 @@ struct RoundState {
     bool viewStatic = false;
 };
 
-}  // namespace play
+}  // namespace rounds

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-namespace platform::headless {
+namespace runner {
 
 inline constexpr int exitUsage = 64;        // bad arguments or script
 inline constexpr int exitCannotWrite = 73;  // a dump could not be written
@@ -12,4 +12,4 @@ inline constexpr int exitNoEnd = 124;       // expect-exit, but the program did 
 // Standard output gets the exit report and the exit= line; errors go to `err`.
 int runnerMain(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
-}  // namespace platform::headless
+}  // namespace runner

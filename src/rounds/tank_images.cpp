@@ -1,11 +1,11 @@
-#include "play/tank_images.h"
+#include "rounds/tank_images.h"
 
 #include <cassert>
 #include <cmath>
 
 #include "world/world.h"
 
-namespace play {
+namespace rounds {
 
 namespace {
 
@@ -125,4 +125,4 @@ void drawTank(int16_t x, int16_t y, int set, Direction dir) {
     drawWorldImage(static_cast<int16_t>(x - 3), static_cast<int16_t>(y - 3), tankImages[set][dir]);
 }
 
-}  // namespace play
+}  // namespace rounds

@@ -1,4 +1,4 @@
-#include "platform/headless/runner_main.h"
+#include "apps/runner/runner_main.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,18 +6,18 @@
 #include <fstream>
 #include <string>
 
-#include "platform/headless/frame_hashes.h"
-#include "platform/headless/runner_options.h"
+#include "apps/runner/frame_hashes.h"
+#include "apps/runner/runner_options.h"
 #include "platform/headless/screen_dump.h"
 #include "platform/renderer.h"
 
-namespace platform::headless {
+namespace runner {
 
 namespace {
 
 constexpr const char* programName = "zirkovad-headless";
 
-std::variant<Script, std::string> loadScript(const std::string& path) {
+std::variant<platform::headless::Script, std::string> loadScript(const std::string& path) {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
         return "cannot read " + path + ": it is a directory";
@@ -26,14 +26,16 @@ std::variant<Script, std::string> loadScript(const std::string& path) {
     if (!in) {
         return std::string("cannot read ") + path + ": " + std::strerror(errno);
     }
-    std::variant<Script, ScriptError> parsed = parseScript(in);
-    if (const ScriptError* error = std::get_if<ScriptError>(&parsed)) {
+    std::variant<platform::headless::Script, platform::headless::ScriptError> parsed =
+        platform::headless::parseScript(in);
+    if (const platform::headless::ScriptError* error =
+            std::get_if<platform::headless::ScriptError>(&parsed)) {
         if (error->line == 0) {
             return "cannot read " + path + ": " + error->message;
         }
         return path + ":" + std::to_string(error->line) + ": " + error->message;
     }
-    return std::get<Script>(std::move(parsed));
+    return std::get<platform::headless::Script>(std::move(parsed));
 }
 
 }  // namespace
@@ -55,7 +57,7 @@ int runnerMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
         err << programName << ": " << *error << "\n";
         return exitUsage;
     }
-    const Script& script = std::get<Script>(loaded);
+    const platform::headless::Script& script = std::get<platform::headless::Script>(loaded);
 
     std::error_code made;
     std::filesystem::create_directories(options.outDir, made);
@@ -66,9 +68,10 @@ int runnerMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
 
     std::string dumpError;
-    const auto writeDump = [&](const std::string& name, Pc& pc, uint64_t micros) {
+    const auto writeDump = [&](const std::string& name, platform::Pc& pc, uint64_t micros) {
         const std::filesystem::path base = std::filesystem::path(options.outDir) / name;
-        std::string failure = writeScreenDump(pc.video(), blinkVisibleAt(micros), base.string());
+        std::string failure = platform::headless::writeScreenDump(
+            pc.video(), platform::blinkVisibleAt(micros), base.string());
         if (dumpError.empty()) {
             dumpError = std::move(failure);
         }
@@ -112,8 +115,8 @@ int runnerMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
         return exitCannotWrite;
     }
     if (result.stoppedByScript && script.expectExit) {
-        const bool waiting =
-            session.backend().stopCause() == HeadlessBackend::StopCause::waitingForKey;
+        const bool waiting = session.backend().stopCause() ==
+                             platform::headless::HeadlessBackend::StopCause::waitingForKey;
         err << programName << ": " << options.scriptPath << ": expect-exit: the program did not "
             << (waiting ? "end: it waits for a key and the script has none left"
                         : "end within an hour of virtual time")
@@ -123,4 +126,4 @@ int runnerMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
     return result.stoppedByScript ? 0 : result.exitStatus;
 }
 
-}  // namespace platform::headless
+}  // namespace runner

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "play/round_state.h"
+#include "rounds/round_state.h"
 
-namespace platform::headless {
+namespace runner {
 
 // Writes the lines, installed as the match loop's frame observer for its lifetime unless
 // `observe` is false (then whoever observes calls record).
@@ -28,10 +28,10 @@ class FrameHashRecorder {
     FrameHashRecorder(const FrameHashRecorder&) = delete;
     FrameHashRecorder& operator=(const FrameHashRecorder&) = delete;
 
-    void record(const play::RoundState& state, int round, int frame);
+    void record(const rounds::RoundState& state, int round, int frame);
 
   private:
-    static void observe(const play::RoundState& state, int round, int frame, void* context);
+    static void observe(const rounds::RoundState& state, int round, int frame, void* context);
 
     bool observing_;
     std::ostream* hashes_;
@@ -65,4 +65,4 @@ std::optional<FieldHashFile> readFieldHashes(std::istream& in, int* badLine = nu
 // A field's 64-bit hash folded to the 16 bits the field file keeps.
 uint16_t foldFieldHash(uint64_t hash);
 
-}  // namespace platform::headless
+}  // namespace runner

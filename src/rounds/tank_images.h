@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "play/round_state.h"
+#include "rounds/round_state.h"
 
-namespace play {
+namespace rounds {
 
 using TankImage = std::array<std::array<uint8_t, 7>, 7>;  // 16: transparent
 // [set 1..4][direction 0..7]: 1 Blue, 2 Green, 3 and 4 their erase masks.
@@ -23,4 +23,4 @@ int16_t distance(int16_t dx, int16_t dy);
 void drawWorldImage(int16_t left, int16_t top, const TankImage& image);
 void drawTank(int16_t x, int16_t y, int set, Direction dir);
 
-}  // namespace play
+}  // namespace rounds

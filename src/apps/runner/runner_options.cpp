@@ -1,4 +1,4 @@
-#include "platform/headless/runner_options.h"
+#include "apps/runner/runner_options.h"
 
 #include <charconv>
 #include <limits>
@@ -7,7 +7,7 @@
 #include "platform/headless/key_names.h"
 #include "platform/headless/pad_script.h"
 
-namespace platform::headless {
+namespace runner {
 
 namespace {
 
@@ -22,12 +22,12 @@ std::optional<Number> parseNumber(std::string_view text) {
     return value;
 }
 
-std::optional<std::vector<PcKey>> parseKeyList(std::string_view list, std::string& bad) {
-    std::vector<PcKey> keys;
+std::optional<std::vector<platform::PcKey>> parseKeyList(std::string_view list, std::string& bad) {
+    std::vector<platform::PcKey> keys;
     while (true) {
         const size_t comma = list.find(',');
         const std::string_view name = list.substr(0, comma);
-        const std::optional<PcKey> key = keyNamed(name);
+        const std::optional<platform::PcKey> key = platform::headless::keyNamed(name);
         if (!key) {
             bad = std::string(name);
             return std::nullopt;
@@ -66,10 +66,11 @@ std::string usageText() {
            "                        (16 hex digits) of the game state after the frame\n"
            "  --field-hashes FILE   the same state part by part, to tell what differs\n"
            "Keys: " +
-           keyNameList() +
+           platform::headless::keyNameList() +
            "\n"
            "Pad buttons: " +
-           padButtonNameList() + "\nPad axes: " + padAxisNameList() +
+           platform::headless::padButtonNameList() +
+           "\nPad axes: " + platform::headless::padAxisNameList() +
            " (sticks -32768..32767, negative left or up; triggers 0..32767)\n"
            "Exit status: the program's (0 quit, 1 unexpected stop, 2 unsupported adapter,\n"
            "3 not enough memory); 0 when the script ended first; 124 when the program did\n"
@@ -144,4 +145,4 @@ std::variant<RunnerOptions, HelpRequested, UsageError> parseArguments(int argc,
     return options;
 }
 
-}  // namespace platform::headless
+}  // namespace runner

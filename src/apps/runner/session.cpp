@@ -1,0 +1,73 @@
+#include "apps/runner/session.h"
+
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/console.h"
+#include "platform/headless/screen_dump.h"
+
+namespace runner {
+
+Session::Session(const SessionOptions& options) : options_(options) {
+    pc_ = std::make_unique<platform::Pc>(backend_,
+                                         platform::PcConfig{options.adapter, options.freeMemory});
+    platform::installPc(pc_.get());
+    platform::console().reset();
+}
+
+Session::~Session() {
+    platform::installPc(nullptr);
+}
+
+shell::RunResult Session::run(const platform::headless::Script& script,
+                              const Session::DumpHandler& onDump) {
+    // Keys held at start reach the BIOS handler before the program runs, so the shift flags
+    // already show them when start-up reads 0040:0017.
+    for (const platform::PcKey key : options_.held) {
+        for (uint8_t byte : makeBytes(key)) {
+            pc_->keyboardController().receive(byte);
+        }
+    }
+    pc_->deliverKeyboardInterrupts();
+
+    for (const platform::headless::ScriptEvent& event : script.events) {
+        const uint64_t at = platform::headless::tickToMicros(event.tick);
+        if (event.kind == platform::headless::ScriptEvent::Kind::keyBytes) {
+            backend_.scheduleBytes(at, event.bytes);
+        } else if (event.kind == platform::headless::ScriptEvent::Kind::pad) {
+            backend_.schedulePad(at, event.pad);
+        } else {
+            backend_.schedule(at, [this, &onDump, name = event.name](platform::Pc& pc) {
+                onDump(name, pc, backend_.now());
+            });
+        }
+    }
+    const uint64_t end = platform::headless::tickToMicros(script.endTick);
+    if (script.expectExit) {
+        backend_.limitTime(end + expectExitLimitMicros);
+    } else {
+        backend_.stopAt(end);
+    }
+    return shell::runGame(options_.seed);
+}
+
+ScriptRun runScriptText(std::string_view script, const SessionOptions& options) {
+    std::istringstream in{std::string(script)};
+    std::variant<platform::headless::Script, platform::headless::ScriptError> parsed =
+        platform::headless::parseScript(in);
+    if (const platform::headless::ScriptError* error =
+            std::get_if<platform::headless::ScriptError>(&parsed)) {
+        throw std::invalid_argument("script line " + std::to_string(error->line) + ": " +
+                                    error->message);
+    }
+    ScriptRun run;
+    Session session(options);
+    run.result = session.run(std::get<platform::headless::Script>(parsed),
+                             [&run](const std::string& name, platform::Pc& pc, uint64_t) {
+                                 run.dumps[name] = platform::headless::screenText(pc.video());
+                             });
+    run.stopCause = session.backend().stopCause();
+    return run;
+}
+
+}  // namespace runner

@@ -1,0 +1,7 @@
+#include "rounds/round_state.h"
+
+namespace rounds {
+
+MatchStats matchStats;
+
+}  // namespace rounds
