@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/sdl/presenter.h"
+#include "platform/sdl/rect_merge.h"
 #include "platform/sdl/sharp_scaler.h"
 
 namespace platform::sdl {
@@ -64,6 +65,7 @@ class SurfacePresenter final : public Presenter {
         if (SDL_MUSTLOCK(canvas)) {
             SDL_UnlockSurface(canvas);
         }
+        mergeRects(written_);
         rects_.clear();
         for (const TargetRect& rect : written_) {
             rects_.push_back(SDL_Rect{target.x + rect.x, target.y + rect.y, rect.w, rect.h});
