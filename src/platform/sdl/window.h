@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/renderer.h"
@@ -27,8 +28,8 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    bool present(const VideoCard& video, bool blinkVisible) {
-        return presenter_->present(video, blinkVisible);
+    bool present(const VideoCard& video, bool blinkVisible, const std::string& overlay) {
+        return presenter_->present(video, blinkVisible, overlay);
     }
     // Where full screen cannot be had (no window manager to grant it) the window stays as it is:
     // SDL would otherwise take it for full screen and draw for a size the window does not have.
