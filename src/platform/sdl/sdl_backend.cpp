@@ -117,11 +117,14 @@ void SdlBackend::followPause(Pc& pc) {
         if (audio_ && tone_ != 0) {
             audio_->speaker(t, 0);
         }
-        // Keys let go during the pause would otherwise stay held for the game.
-        if (pads_) {
-            pads_->forgetHeld();
+        // Keys let go during the pause would otherwise stay held for the game (focus loss has
+        // let them go already).
+        if (pause_.cause() != PauseState::Cause::focusLost) {
+            if (pads_) {
+                pads_->forgetHeld();
+            }
+            deliver(pc, keys_.focusLost());
         }
-        deliver(pc, keys_.focusLost());
     } else if (!pause_.paused() && clock_.stopped()) {
         clock_.start(t);
         if (audio_ && tone_ != 0) {
