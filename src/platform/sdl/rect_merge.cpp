@@ -9,7 +9,7 @@ namespace {
 
 // The bounding boxes of the first pass come from a grid of this many cells across and down: a
 // picture changes in hundreds of small pieces, and pairing them all would cost more than it saves.
-constexpr int gridCells = 8;
+constexpr int gridCells = 4;
 
 TargetRect boundingBox(const TargetRect& a, const TargetRect& b) {
     const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
