@@ -1,6 +1,6 @@
 #!/bin/bash
 # What the real game costs under a private Xvfb: processor time idle in the menu and in a match
-# with both players holding keys (all threads: utime + stime of the process from /proc), with
+# with both players holding keys (steering and firing, then firing only) (all threads: utime + stime of the process from /proc), with
 # the display server's share beside it (what the window's presentations cost the desktop), the
 # same with a PulseAudio server (a null sink) counting the sound server's share, peak resident
 # memory, and the time from exec to the first picture with the title drawn. The first figure of
@@ -58,10 +58,9 @@ measure() {
         "$parts" "$rate"
 }
 
-# hold_keys: both players steer and fire, for the measurement and a little longer.
+# hold_keys KEY...: held for the measurement and a little longer.
 hold_keys() {
-    timeout $((seconds + 30)) xdotool keydown 25 Control_L Up Return sleep $((seconds + 2)) \
-        keyup 25 Control_L Up Return &
+    timeout $((seconds + 30)) xdotool keydown "$@" sleep $((seconds + 2)) keyup "$@" &
     keys=$!
     sleep 1
 }
@@ -73,8 +72,15 @@ run_phases() {
     measure "$1, menu" "game=$game_pid" "display server=$x11_xvfb_pid" ${2:+"sound server=$2"}
     x_keys key F1
     game_play_screen_up
-    hold_keys
+    # Both players steer and fire: the views scroll with the tanks, so most of a view changes
+    # every frame.
+    hold_keys 25 Control_L Up Return
     measure "$1, match, keys held" "game=$game_pid" "display server=$x11_xvfb_pid" \
+        ${2:+"sound server=$2"}
+    wait "$keys"
+    # Both fire only: the views stand still but for the shots and the meters.
+    hold_keys Control_L Return
+    measure "$1, match, fire held" "game=$game_pid" "display server=$x11_xvfb_pid" \
         ${2:+"sound server=$2"}
     wait "$keys"
     peak=$(awk '/^VmHWM/ { print $2, $3 }' "/proc/$game_pid/status")
