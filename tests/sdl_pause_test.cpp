@@ -207,6 +207,26 @@ TEST_F(SdlPause, APadsGuideButtonPausesAndGoesOnAsPauseDoes) {
     EXPECT_LE(static_cast<uint16_t>(machine->readTickCount() - before), 2);
 }
 
+// Closed while paused: the program ends as from any other state, and its report runs on a clock
+// that goes again.
+TEST_F(SdlPause, ClosingThePausedWindowEndsTheProgram) {
+    pushKey(SDL_SCANCODE_PAUSE);
+    pusher = std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    EXPECT_THROW(pump(), platform::ProgramStop);
+    EXPECT_FALSE(backend->pause().paused());
+    pushKey(SDL_SCANCODE_PAUSE);  // no pause once the program is ending
+    const uint64_t before = machine->microseconds();
+    pump();
+    EXPECT_FALSE(backend->pause().paused());
+    SDL_Delay(50);
+    EXPECT_GE(machine->microseconds() - before, 40'000u);
+}
+
 // In a match (the game's own keyboard handler) losing the keyboard pauses, and any key goes on;
 // in the menu it only lets the keys go.
 std::vector<uint8_t> handlerBytes;

@@ -133,7 +133,17 @@ void SdlBackend::followPause(Pc& pc) {
     }
 }
 
+void SdlBackend::stop() {
+    stopped_ = true;
+    // The program still writes its report: on a clock that runs again, and never paused.
+    pause_.set(false);
+    clock_.start(monotonicMicros());
+}
+
 void SdlBackend::holdWhilePaused(Pc& pc) {
+    if (stopped_) {
+        return;
+    }
     followPause(pc);
     while (pause_.paused()) {
         waitOnce(pc, UINT64_MAX);  // presents the overlay, ends on a close or a signal
@@ -143,7 +153,7 @@ void SdlBackend::holdWhilePaused(Pc& pc) {
 
 void SdlBackend::checkStop() {
     if (!stopped_ && terminationRequested()) {
-        stopped_ = true;
+        stop();
         throw ProgramStop{ProgramStop::Cause::terminated};
     }
 }
@@ -164,7 +174,7 @@ bool SdlBackend::handle(Pc& pc, const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
             if (!stopped_) {
-                stopped_ = true;
+                stop();
                 throw ProgramStop{ProgramStop::Cause::windowClosed};
             }
             return false;
@@ -180,7 +190,7 @@ bool SdlBackend::handle(Pc& pc, const SDL_Event& event) {
             if (action.volumeStep != 0) {
                 changeVolume(action.volumeStep);
             }
-            if (action.togglePause) {
+            if (action.togglePause && !stopped_) {
                 pause_.playerToggle();
             } else if (pause_.paused() && event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
                        !action.toggleFullScreen && action.volumeStep == 0) {
@@ -199,7 +209,7 @@ bool SdlBackend::handle(Pc& pc, const SDL_Event& event) {
                         pads_->forgetHeld();
                     }
                     deliver(pc, keys_.focusLost());
-                    if (padModeOf(pc) == PadMode::play) {
+                    if (padModeOf(pc) == PadMode::play && !stopped_) {
                         pause_.focusLost();
                     }
                     return true;
@@ -215,7 +225,7 @@ bool SdlBackend::handle(Pc& pc, const SDL_Event& event) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             if (event.cbutton.button == SDL_CONTROLLER_BUTTON_GUIDE) {
-                if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+                if (event.type == SDL_CONTROLLERBUTTONDOWN && !stopped_) {
                     pause_.playerToggle();
                 }
                 return false;  // the window's, like the Pause key

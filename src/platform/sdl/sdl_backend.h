@@ -62,6 +62,8 @@ class SdlBackend final : public Backend {
     // Sleeps until an event or `deadline` (real time) at the latest; true when key bytes
     // reached the PC.
     bool waitOnce(Pc& pc, uint64_t deadline);
+    // From now on only the report is shown (a ProgramStop is being thrown).
+    void stop();
     // Returns once the PC is no longer paused, waiting on events meanwhile.
     void holdWhilePaused(Pc& pc);
     // The PC stops or goes on as the pause says: its clock and the speaker.
