@@ -1,8 +1,10 @@
 #!/bin/bash
 # What the real game costs under a private Xvfb: processor time idle in the menu and in a match
-# with both players holding keys (all threads: utime + stime of the process from /proc), the
-# same with a PulseAudio server (a null sink) counting the server's share, peak resident memory,
-# and the time from exec to the first picture with the title drawn.
+# with both players holding keys (steering and firing, then firing only) (all threads: utime + stime of the process from /proc), with
+# the display server's share beside it (what the window's presentations cost the desktop), the
+# same with a PulseAudio server (a null sink) counting the sound server's share, peak resident
+# memory, and the time from exec to the first picture with the title drawn. The first figure of
+# a line is the game with the sound server; the display server is given on its own.
 #   bench/measure_costs.sh BUILD-DIR [SECONDS]     (SECONDS per measurement, default 20)
 # A measurement, not a test: it prints figures and fails only when it cannot measure.
 set -u
@@ -33,32 +35,32 @@ wakeups() {
     cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'
 }
 
-# measure LABEL PID...: processor use over $seconds s, as a percentage of one core, per process.
+# measure LABEL NAME=PID...: processor use over $seconds s, as a percentage of one core, for each
+# process and for all together but the display server (the first is the game).
 measure() {
-    local label=$1 pid
+    local label=$1 part pid
     shift
-    local before=() switches
-    for pid in "$@"; do before+=("$(cpu_ticks "$pid")"); done
-    switches=$(wakeups "$1")
+    local before=() switches game_pid_first=${1#*=}
+    for part in "$@"; do before+=("$(cpu_ticks "${part#*=}")"); done
+    switches=$(wakeups "$game_pid_first")
     sleep "$seconds"
     local i=0 total=0 parts=""
-    for pid in "$@"; do
-        local used=$(($(cpu_ticks "$pid") - before[i]))
-        total=$((total + used))
-        parts="$parts $(awk -v t="$used" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }')"
+    for part in "$@"; do
+        local used=$(($(cpu_ticks "${part#*=}") - before[i]))
+        [ "${part%%=*}" = "display server" ] || total=$((total + used))
+        parts="$parts${parts:+, }${part%%=*} $(awk -v t="$used" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }') %"
         i=$((i + 1))
     done
     local rate
-    rate=$(awk -v n="$(($(wakeups "$1") - switches))" -v s="$seconds" 'BEGIN { printf "%.0f", n / s }')
-    printf '%-34s %6.2f %% of one core  (each:%s; game sleeps %s times/s)\n' "$label" \
+    rate=$(awk -v n="$(($(wakeups "$game_pid_first") - switches))" -v s="$seconds" 'BEGIN { printf "%.0f", n / s }')
+    printf '%-34s %6.2f %% of one core  (%s; game sleeps %s times/s)\n' "$label" \
         "$(awk -v t="$total" -v hz="$hz" -v s="$seconds" 'BEGIN { print 100 * t / hz / s }')" \
         "$parts" "$rate"
 }
 
-# hold_keys: both players steer and fire, for the measurement and a little longer.
+# hold_keys KEY...: held for the measurement and a little longer.
 hold_keys() {
-    timeout $((seconds + 30)) xdotool keydown 25 Control_L Up Return sleep $((seconds + 2)) \
-        keyup 25 Control_L Up Return &
+    timeout $((seconds + 30)) xdotool keydown "$@" sleep $((seconds + 2)) keyup "$@" &
     keys=$!
     sleep 1
 }
@@ -67,11 +69,19 @@ hold_keys() {
 run_phases() {
     game_find_window
     sleep 3  # the World is built meanwhile
-    measure "$1, menu" "$game_pid" ${2:+"$2"}
+    measure "$1, menu" "game=$game_pid" "display server=$x11_xvfb_pid" ${2:+"sound server=$2"}
     x_keys key F1
     game_play_screen_up
-    hold_keys
-    measure "$1, match, keys held" "$game_pid" ${2:+"$2"}
+    # Both players steer and fire: the views scroll with the tanks, so most of a view changes
+    # every frame.
+    hold_keys 25 Control_L Up Return
+    measure "$1, match, keys held" "game=$game_pid" "display server=$x11_xvfb_pid" \
+        ${2:+"sound server=$2"}
+    wait "$keys"
+    # Both fire only: the views stand still but for the shots and the meters.
+    hold_keys Control_L Return
+    measure "$1, match, fire held" "game=$game_pid" "display server=$x11_xvfb_pid" \
+        ${2:+"sound server=$2"}
     wait "$keys"
     peak=$(awk '/^VmHWM/ { print $2, $3 }' "/proc/$game_pid/status")
     game_focus

@@ -54,6 +54,36 @@ TEST_F(BiosKeyboardTest, ShiftAndCtrlChangeTheCharacter) {
     EXPECT_EQ(drain(*machine), expected);
 }
 
+// What int 16h returns for Ctrl with each key of the main block that has a control character;
+// Shift and Caps Lock change nothing under Ctrl.
+TEST_F(BiosKeyboardTest, CtrlGivesTheControlCharactersOfThePc) {
+    struct Case {
+        uint8_t scan;
+        int character;
+    };
+    const Case cases[] = {
+        {0x1A, 27},   {0x2B, 0x1C}, {0x1B, 0x1D}, {0x07, 0x1E}, {0x0C, 0x1F}, {0x03, 0},
+        {0x0E, 0x7F}, {0x1C, 10},   {0x01, 27},   {0x39, ' '},  {0x1E, 1},    {0x2C, 26},
+    };
+    for (const bool shifted : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "scan " << int{c.scan} << (shifted ? " +Shift" : ""));
+            sendKeyBytes({0x1D});
+            if (shifted) {
+                sendKeyBytes({0x2A, 0x3A, 0xBA});  // Shift and Caps Lock on
+            }
+            typeScan(c.scan);
+            sendKeyBytes({0x9D});
+            if (shifted) {
+                sendKeyBytes({0xAA, 0x3A, 0xBA});
+            }
+            const std::vector<std::pair<int, int>> expected = {{c.character, c.scan}};
+            EXPECT_EQ(drain(*machine), expected);
+        }
+    }
+}
+
 TEST_F(BiosKeyboardTest, AFullBufferDropsFurtherKeys) {
     for (int i = 0; i < 20; i++) {
         typeScan(0x10);  // q

@@ -127,4 +127,29 @@ TEST_F(RouterTest, FocusLossAndModifiersHeldAtStart) {
     EXPECT_TRUE(router.heldAtStart(KMOD_NONE).empty());
 }
 
+// Pause is the window's and reaches the PC as nothing; keypad + and - set the volume and still
+// reach the PC, repeats included, since a game may read them.
+TEST(SdlKeymap, PauseAndVolumeKeys) {
+    KeyRouter router;
+    auto press = [&](SDL_Scancode s, bool repeat = false) {
+        return router.handle(KeyEvent{s, true, repeat, false});
+    };
+    const auto pause = press(SDL_SCANCODE_PAUSE);
+    EXPECT_TRUE(pause.togglePause);
+    EXPECT_TRUE(pause.bytes.empty());
+    EXPECT_FALSE(press(SDL_SCANCODE_PAUSE, true).togglePause);
+    EXPECT_TRUE(router.handle(KeyEvent{SDL_SCANCODE_PAUSE, false, false, false}).bytes.empty());
+
+    const auto louder = press(SDL_SCANCODE_KP_PLUS);
+    EXPECT_EQ(louder.volumeStep, 1);
+    EXPECT_EQ(louder.bytes, Bytes{0x4E});
+    EXPECT_EQ(press(SDL_SCANCODE_KP_PLUS, true).volumeStep, 1);
+    const auto softer = press(SDL_SCANCODE_KP_MINUS);
+    EXPECT_EQ(softer.volumeStep, -1);
+    EXPECT_EQ(softer.bytes, Bytes{0x4A});
+    EXPECT_EQ(press(SDL_SCANCODE_MINUS).volumeStep, 0);  // the main block's minus is a key only
+    EXPECT_EQ(router.handle(KeyEvent{SDL_SCANCODE_KP_MINUS, false, false, false}).bytes,
+              Bytes{0xCA});
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/sharp_scaler.h"
+#include "platform/sdl/window_size.h"
 
 namespace {
 
@@ -95,6 +96,38 @@ TEST(WindowSizes, LetterboxOfOddAndEmptyDrawables) {
     for (const auto& empty : {std::pair{0, 0}, std::pair{0, 480}, std::pair{640, 0}}) {
         const SDL_Rect r = platform::sdl::letterbox(empty.first, empty.second);
         EXPECT_EQ(r.w * r.h, 0) << empty.first << "x" << empty.second;
+    }
+}
+
+// The first window: the largest whole multiple across that fits the usable area with its frame,
+// or the size kept from the last run when that still fits.
+TEST(WindowSizes, FirstWindowSizeByDesktop) {
+    using platform::sdl::firstWindowSize;
+    using platform::sdl::WindowSize;
+    struct Case {
+        WindowSize usable, kept, expected;
+    };
+    const Case cases[] = {
+        {{1920, 1053}, {0, 0}, {1280, 960}},       // a desktop of 1080 lines with a top bar
+        {{1920, 1080}, {0, 0}, {1280, 960}},       //
+        {{2560, 1400}, {0, 0}, {1280, 960}},       // 1440 lines less a panel: not 1920 x 1440
+        {{3840, 2100}, {0, 0}, {2560, 1920}},      //
+        {{1600, 1200}, {0, 0}, {1280, 960}},       //
+        {{1440, 870}, {0, 0}, {960, 720}},         // nothing larger fits
+        {{1296, 1008}, {0, 0}, {1280, 960}},       // exactly with its frame
+        {{1295, 1008}, {0, 0}, {960, 720}},        //
+        {{1024, 768}, {0, 0}, {960, 720}},         // exactly with its frame
+        {{1024, 767}, {0, 0}, {640, 480}},         // not even 960 x 720
+        {{1920, 1080}, {1001, 777}, {1001, 777}},  // kept
+        {{1024, 768}, {1280, 960}, {960, 720}},    // kept, but no longer fits
+        {{1920, 1080}, {100, 50}, {1280, 960}},    // kept, but below the smallest window
+        {{0, 0}, {0, 0}, {640, 480}},              // no usable area known
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.usable.w) + "x" + std::to_string(c.usable.h));
+        const WindowSize got = firstWindowSize(c.usable, c.kept);
+        EXPECT_EQ(got.w, c.expected.w);
+        EXPECT_EQ(got.h, c.expected.h);
     }
 }
 

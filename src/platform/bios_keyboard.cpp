@@ -32,6 +32,36 @@ bool extendedPrefix = false;  // the previous byte was E0h
 // type digits.
 constexpr char keypadDigits[] = "789-456+1230.";
 
+// Ctrl goes by the key, not by Shift or Caps Lock: the letters give 1..26, a few punctuation keys
+// the remaining control characters (Ctrl+[ is ESC), and the rest no character.
+Pc::BiosKey ctrlKey(uint8_t scan) {
+    const char ch = normalKeys[scan];
+    if (ch >= 'a' && ch <= 'z') {
+        return {static_cast<uint8_t>(ch - 'a' + 1), scan};
+    }
+    switch (ch) {
+        case '\x1b':
+        case ' ':
+            return {static_cast<uint8_t>(ch), scan};
+        case '[':
+            return {0x1B, scan};
+        case '\\':
+            return {0x1C, scan};
+        case ']':
+            return {0x1D, scan};
+        case '6':
+            return {0x1E, scan};
+        case '-':
+            return {0x1F, scan};
+        case '\r':
+            return {'\n', scan};
+        case '\b':
+            return {0x7F, scan};
+        default:
+            return {0, scan};
+    }
+}
+
 Pc::BiosKey translate(uint8_t scan, uint8_t flags, bool extended) {
     const bool shift = (flags & (rightShiftBit | leftShiftBit)) != 0;
     const bool ctrl = (flags & ctrlBit) != 0;
@@ -58,23 +88,15 @@ Pc::BiosKey translate(uint8_t scan, uint8_t flags, bool extended) {
     if (alt) {
         return {0, scan};
     }
+    if (ctrl) {
+        return ctrlKey(scan);
+    }
     char ch = shift ? shiftedKeys[scan] : normalKeys[scan];
     if ((flags & capsLockBit) != 0 && ch != 0 && std::strchr("abcdefghijklmnopqrstuvwxyz", ch)) {
         ch = static_cast<char>(ch - 32);
     } else if ((flags & capsLockBit) != 0 && ch != 0 &&
                std::strchr("ABCDEFGHIJKLMNOPQRSTUVWXYZ", ch)) {
         ch = static_cast<char>(ch + 32);
-    }
-    if (ctrl) {
-        if (ch >= 'a' && ch <= 'z') {
-            ch = static_cast<char>(ch - 'a' + 1);
-        } else if (ch >= 'A' && ch <= 'Z') {
-            ch = static_cast<char>(ch - 'A' + 1);
-        } else if (ch == '\r') {
-            ch = '\n';
-        } else if (ch != '\x1b' && ch != '\b') {
-            return {0, scan};
-        }
     }
     if (extended && scan == 0x1C) {
         return {'\r', 0x1C};  // keypad Enter: fn 00h reports it as Enter

@@ -1,15 +1,18 @@
 // Asks a window to close as a window manager does when its close button is pressed: the
-// WM_DELETE_WINDOW message of the window's WM_PROTOCOLS.
-//   close_request WINDOW-ID
+// WM_DELETE_WINDOW message of the window's WM_PROTOCOLS. With --destroy, destroys it instead, as
+// any other client of the display may.
+//   close_request [--destroy] WINDOW-ID
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: close_request WINDOW-ID\n");
+    const bool destroy = argc == 3 && std::strcmp(argv[1], "--destroy") == 0;
+    if (argc != 2 && !destroy) {
+        std::fprintf(stderr, "usage: close_request [--destroy] WINDOW-ID\n");
         return 64;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -17,7 +20,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "close_request: cannot open the display\n");
         return 1;
     }
-    const Window window = std::strtoul(argv[1], nullptr, 0);
+    const Window window = std::strtoul(argv[argc - 1], nullptr, 0);
+    if (destroy) {
+        XDestroyWindow(display, window);
+        XSync(display, False);
+        XCloseDisplay(display);
+        return 0;
+    }
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;

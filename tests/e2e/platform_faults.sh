@@ -3,7 +3,7 @@
 # switched to full screen, the keyboard taken away mid-match, the window closed, the process
 # stopped.
 #   platform_faults.sh CASE PATH/TO/zirkovad PATH/TO/zirkovad-headless [PATH/TO/close_request]
-# CASE: audio, display, window, focus, close or terminate.
+# CASE: audio, display, window, focus, close, terminate or display_lost.
 set -u
 
 case_name=${1:?usage: platform_faults.sh CASE GAME HEADLESS [CLOSE_REQUEST]}
@@ -129,17 +129,18 @@ case $case_name in
         done
         game_focus
         shows_title 1280 960
-        # Full screen on and off, twenty-one times, the last one leaving it on, then off again:
-        # no crash, and F10 still quits. Without a window manager nobody grants full screen, and
-        # SDL's idea of the window's size then parts from the X window's, so the picture itself
-        # is not checked after this.
-        for _ in $(seq 22); do
+        # Full screen asked for twenty-two times, by F11 and by Alt+Enter: without a window
+        # manager nobody grants it, so the window stays as it is and the picture fits it.
+        for _ in $(seq 11); do
             x_keys key F11
+            sleep 0.1
+            x_keys key alt+Return
             sleep 0.1
         done
         sleep 1
         kill -0 "$game_pid" 2>/dev/null || x11_fail "the game ended after full screen"
         game_focus
+        shows_title 1280 960
         x_keys key F10
         game_expect_status 0 20
         [ -s "$x11_work/game.err" ] && x11_fail "standard error should stay empty"
@@ -222,6 +223,33 @@ EOF
         expected=$'Error: (unexpected error)\nProgram ZIRKOVAD aborting...'
         [ "$(cat "$x11_work/game.out")" = "$expected" ] ||
             x11_fail "standard output is not the report once: $(cat -A "$x11_work/game.out")"
+        ;;
+    display_lost)
+        # The window destroyed by another client, the connection to the X server cut, the server
+        # gone, each in the middle of a match: the report of an unexpected stop, once, status 1,
+        # and none of Xlib's own lines.
+        [ -x "$close_request" ] || x11_fail "no close_request tool"
+        expected=$'Error: (unexpected error)\nProgram ZIRKOVAD aborting...'
+        for how in destroy kill-client kill-server; do
+            [ -n "$x11_xvfb_pid" ] || x11_start 1024x768
+            game_start "$game"
+            game_find_window
+            start_match
+            case $how in
+                destroy) "$close_request" --destroy "$game_window" || x11_fail "cannot destroy the window" ;;
+                kill-client) timeout 5 xdotool windowkill "$game_window" || x11_fail "cannot kill the client" ;;
+                kill-server)
+                    kill -KILL "$x11_xvfb_pid"
+                    wait "$x11_xvfb_pid" 2>/dev/null
+                    x11_xvfb_pid=""
+                    ;;
+            esac
+            game_expect_status 1 20
+            [ "$(cat "$x11_work/game.out")" = "$expected" ] ||
+                x11_fail "$how: standard output is not the report once: $(cat -A "$x11_work/game.out")"
+            grep -q 'X Error\|XIO\|X connection' "$x11_work/game.err" &&
+                x11_fail "$how: Xlib's own message on standard error"
+        done
         ;;
     *)
         x11_fail "unknown case"

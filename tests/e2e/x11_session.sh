@@ -4,6 +4,8 @@
 # The caller sets `test_name` first and may call x11_fail at any point.
 
 x11_work=$(mktemp -d)
+# The game keeps its settings here, not in the home directory of whoever runs the tests.
+export XDG_CONFIG_HOME=$x11_work/config
 x11_xvfb_pid=""
 game_pid=""
 game_window=""

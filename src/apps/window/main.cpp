@@ -124,6 +124,7 @@ void installSignalHandlers() {
 
 int main() {
     installSignalHandlers();
+    platform::sdl::setFatalEnd([] { fatalSignal(0); });
     std::unique_ptr<platform::sdl::SdlBackend> backend;
     try {
         backend = std::make_unique<platform::sdl::SdlBackend>(keyboard::padLayout());

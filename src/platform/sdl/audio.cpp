@@ -175,6 +175,12 @@ void Audio::fill(float* out, int count) {
         ring_.pop();
     }
     synth_->render(out, count, changes, n);
+    const float gain = gain_.load();
+    if (gain != 1.0f) {
+        for (int i = 0; i < count; i++) {
+            out[i] *= gain;
+        }
+    }
     position_ += count;
 }
 

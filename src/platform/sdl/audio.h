@@ -3,6 +3,7 @@
 
 #include <SDL_audio.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -26,6 +27,8 @@ class Audio {
     // paused device still keeps the sound server busy). The next tone opens it again.
     void idle(uint64_t now);
     void close();
+    // The speaker's loudness: a factor on the synthesised wave, 0 to 1.
+    void setVolume(float gain) { gain_.store(gain); }
 
   private:
     bool openDevice();
@@ -43,6 +46,8 @@ class Audio {
     uint64_t lastChange_ = 0;
     ToneSchedule schedule_;
     SpscRing<StampedTone, 256> ring_;
+
+    std::atomic<float> gain_{1.0f};
 
     // Audio thread only.
     int rate_ = 48000;

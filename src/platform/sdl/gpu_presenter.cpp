@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/sdl/overlay.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/sharp_scaler.h"
 
@@ -66,7 +67,7 @@ class GpuPresenter final : public Presenter {
         SDL_DestroyRenderer(renderer_);
     }
 
-    bool present(const VideoCard& video, bool blinkVisible) override {
+    bool present(const VideoCard& video, bool blinkVisible, const std::string& overlay) override {
         int width = 0, height = 0;
         if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
             return false;
@@ -77,8 +78,9 @@ class GpuPresenter final : public Presenter {
             return false;
         }
         // Uploaded whole even when unchanged: we are asked again after a reset lost the textures.
-        painter_.paint(video, blinkVisible);
-        SDL_UpdateTexture(source_, nullptr, painter_.pixels(), screenWidth * 4);
+        const bool painted = painter_.paint(video, blinkVisible);
+        const uint32_t* picture = overlay_.compose(painter_, painted, overlay, changes_);
+        SDL_UpdateTexture(source_, nullptr, picture, screenWidth * 4);
         SDL_SetRenderTarget(renderer_, enlarged_);
         SDL_RenderCopy(renderer_, source_, nullptr, nullptr);  // nearest: whole pixels
         SDL_SetRenderTarget(renderer_, nullptr);
@@ -112,6 +114,8 @@ class GpuPresenter final : public Presenter {
     SDL_Texture* enlarged_ = nullptr;
     int factor_ = 0;
     ScreenPainter painter_{rgbaBytes};
+    OverlayComposer overlay_;
+    std::vector<ChangedCells> changes_;  // not needed: the whole picture goes up
 };
 
 }  // namespace

@@ -9,7 +9,8 @@ struct Entry {
     PcKey key;
 };
 
-// Pause and Print Screen send multi-byte sequences the game has no use for; they are left out.
+// Pause and Print Screen send multi-byte sequences the game has no use for; they are left out
+// (Pause is the window's own key).
 constexpr Entry keyTable[] = {
     {SDL_SCANCODE_ESCAPE, {0x01, false}},
     {SDL_SCANCODE_1, {0x02, false}},
@@ -157,6 +158,8 @@ KeyAction KeyRouter::handle(const KeyEvent& event) {
         return action;
     }
     if (event.pressed) {
+        action.togglePause = s == SDL_SCANCODE_PAUSE && !event.repeat;
+        action.volumeStep = s == SDL_SCANCODE_KP_PLUS ? 1 : s == SDL_SCANCODE_KP_MINUS ? -1 : 0;
         const bool windowKey = s == SDL_SCANCODE_F11 || (isEnter(s) && event.altHeld);
         if (windowKey) {
             action.toggleFullScreen = !event.repeat;

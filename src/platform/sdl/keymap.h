@@ -26,10 +26,14 @@ struct KeyEvent {
 struct KeyAction {
     std::vector<uint8_t> bytes;  // for the keyboard controller
     bool toggleFullScreen = false;
+    bool togglePause = false;
+    int volumeStep = 0;  // +1 louder, -1 softer
 };
 
 // Turns key events into PC bytes. F11 and Alt+Enter belong to the window: Enter is a player's key,
-// so it is held back only while Alt is down, and a repeat never toggles a second time.
+// so it is held back only while Alt is down, and a repeat never toggles a second time. Pause
+// belongs to the window too (the game has no use for it). Keypad + and - also set the volume, but
+// reach the PC all the same: a key the game may read stays the game's.
 class KeyRouter {
   public:
     KeyAction handle(const KeyEvent& event);

@@ -6,6 +6,7 @@
 #include <SDL_video.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/renderer.h"
 
@@ -14,9 +15,10 @@ namespace platform::sdl {
 class Presenter {
   public:
     virtual ~Presenter() = default;
-    // Shows what the video card shows; `blinkVisible` is the blink phase. False when the
-    // picture could not be shown (it is shown again at the next change).
-    virtual bool present(const VideoCard& video, bool blinkVisible) = 0;
+    // Shows what the video card shows, with `overlay` over it (none when empty); `blinkVisible`
+    // is the blink phase. False when the picture could not be shown (it is shown again at the
+    // next change).
+    virtual bool present(const VideoCard& video, bool blinkVisible, const std::string& overlay) = 0;
 };
 
 // The largest 4:3 rectangle centred in a drawable of `width` x `height` pixels.

@@ -19,6 +19,14 @@ constexpr uint64_t longestWaitMicros = 100'000;
 constexpr uint64_t lookIntervalMicros = 1'000;
 // SDL does some housekeeping when it pumps (the screen saver, for one).
 constexpr uint64_t pumpIntervalMicros = 250'000;
+// How long a change of the volume stays on the window.
+constexpr uint64_t volumeShownMicros = 1'500'000;
+
+// Loudness heard goes roughly with the square of the amplitude.
+float gainOf(int volume) {
+    const float share = static_cast<float>(volume) / 100.0f;
+    return share * share;
+}
 
 }  // namespace
 
@@ -28,10 +36,13 @@ SdlBackend::SdlBackend(const PadLayout& pads) {
     // path exists to avoid.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    window_ = std::make_unique<Window>();
+    saved_ = settings_ = loadSettings(settingsPath(), stderr);
+    window_ = std::make_unique<Window>(settings_.window, settings_.fullScreen);
+    openedAt_ = window_->windowedSize();
     eventWait_ = std::make_unique<EventWait>(window_->handle());
     SDL_StopTextInput();
     audio_ = std::make_unique<Audio>();
+    audio_->setVolume(gainOf(settings_.volume));
     pads_ = std::make_unique<Gamepads>(pads);
 }
 
@@ -40,6 +51,15 @@ SdlBackend::~SdlBackend() {
 }
 
 void SdlBackend::close() {
+    if (window_) {
+        // A size the player never changed is not kept: the next desktop may suit a larger one.
+        const WindowSize size = window_->windowedSize();
+        if (!(size == openedAt_)) {
+            settings_.window = size;
+        }
+        settings_.fullScreen = window_->fullScreen();
+        saveSettings();
+    }
     pads_.reset();
     audio_.reset();
     eventWait_.reset();
@@ -48,12 +68,92 @@ void SdlBackend::close() {
 }
 
 uint64_t SdlBackend::now() {
-    return monotonicMicros();
+    return clock_.at(monotonicMicros());
+}
+
+void SdlBackend::saveSettings() {
+    if (!(settings_ == saved_) &&
+        platform::sdl::saveSettings(settingsPath(), settings_, saveWarned_ ? nullptr : stderr)) {
+        saved_ = settings_;
+    } else if (!(settings_ == saved_)) {
+        saveWarned_ = true;
+    }
+}
+
+void SdlBackend::changeVolume(int step) {
+    settings_.volume = std::clamp(settings_.volume + step * volumeStep, 0, 100);
+    if (audio_) {
+        audio_->setVolume(gainOf(settings_.volume));
+    }
+    volumeShownUntil_ = monotonicMicros() + volumeShownMicros;
+    saveSettings();
+}
+
+std::string SdlBackend::overlayText(uint64_t t) {
+    if (t < volumeShownUntil_) {
+        // A bar of full and light blocks, as the picture's own characters draw them.
+        const int full = settings_.volume / volumeStep;
+        return "Volume " + std::string(static_cast<size_t>(full), '\xDB') +
+               std::string(static_cast<size_t>(100 / volumeStep - full), '\xB0') + " " +
+               std::to_string(settings_.volume) + " %";
+    }
+    switch (pause_.cause()) {
+        case PauseState::Cause::none:
+            return {};
+        case PauseState::Cause::focusLost:
+            return "Paused: press a key to go on";
+        case PauseState::Cause::player:
+            return "Paused: press Pause to go on";
+        case PauseState::Cause::remote:
+            return "Paused";
+    }
+    return {};
+}
+
+void SdlBackend::followPause(Pc& pc) {
+    const uint64_t t = monotonicMicros();
+    if (pause_.paused() && !clock_.stopped()) {
+        clock_.stop(t);
+        if (audio_ && tone_ != 0) {
+            audio_->speaker(t, 0);
+        }
+        // Keys let go during the pause would otherwise stay held for the game (focus loss has
+        // let them go already).
+        if (pause_.cause() != PauseState::Cause::focusLost) {
+            if (pads_) {
+                pads_->forgetHeld();
+            }
+            deliver(pc, keys_.focusLost());
+        }
+    } else if (!pause_.paused() && clock_.stopped()) {
+        clock_.start(t);
+        if (audio_ && tone_ != 0) {
+            audio_->speaker(t, tone_);
+        }
+    }
+}
+
+void SdlBackend::stop() {
+    stopped_ = true;
+    // The program still writes its report: on a clock that runs again, and never paused.
+    pause_.set(false);
+    clock_.start(monotonicMicros());
+}
+
+void SdlBackend::holdWhilePaused(Pc& pc) {
+    if (stopped_) {
+        return;
+    }
+    followPause(pc);
+    while (pause_.paused()) {
+        waitOnce(pc, UINT64_MAX);  // presents the overlay, ends on a close or a signal
+        followPause(pc);
+    }
 }
 
 void SdlBackend::checkStop() {
     if (!stopped_ && terminationRequested()) {
-        stopped_ = true;
+        stop();
         throw ProgramStop{ProgramStop::Cause::terminated};
     }
 }
@@ -74,7 +174,7 @@ bool SdlBackend::handle(Pc& pc, const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
             if (!stopped_) {
-                stopped_ = true;
+                stop();
                 throw ProgramStop{ProgramStop::Cause::windowClosed};
             }
             return false;
@@ -87,8 +187,17 @@ bool SdlBackend::handle(Pc& pc, const SDL_Event& event) {
                 window_->toggleFullScreen();
                 tracker_.invalidate();
             }
-            if (action.bytes.empty()) {
-                return false;
+            if (action.volumeStep != 0) {
+                changeVolume(action.volumeStep);
+            }
+            if (action.togglePause && !stopped_) {
+                pause_.playerToggle();
+            } else if (pause_.paused() && event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
+                       !action.toggleFullScreen && action.volumeStep == 0) {
+                pause_.keyPressed();
+            }
+            if (action.bytes.empty() || pause_.paused() || clock_.stopped()) {
+                return false;  // a stopped PC takes no keys
             }
             deliver(pc, action.bytes);
             return true;
@@ -100,6 +209,9 @@ bool SdlBackend::handle(Pc& pc, const SDL_Event& event) {
                         pads_->forgetHeld();
                     }
                     deliver(pc, keys_.focusLost());
+                    if (padModeOf(pc) == PadMode::play && !stopped_) {
+                        pause_.focusLost();
+                    }
                     return true;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:
@@ -110,12 +222,27 @@ bool SdlBackend::handle(Pc& pc, const SDL_Event& event) {
                 default:
                     return false;
             }
-        case SDL_CONTROLLERDEVICEADDED:
-        case SDL_CONTROLLERDEVICEREMOVED:
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
-        case SDL_CONTROLLERAXISMOTION:
-            return pads_ && deliver(pc, pads_->handle(event, padModeOf(pc)));
+            if (event.cbutton.button == SDL_CONTROLLER_BUTTON_GUIDE) {
+                if (event.type == SDL_CONTROLLERBUTTONDOWN && !stopped_) {
+                    pause_.playerToggle();
+                }
+                return false;  // the window's, like the Pause key
+            }
+            if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+                pause_.keyPressed();
+            }
+            [[fallthrough]];
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERAXISMOTION: {
+            if (!pads_) {
+                return false;
+            }
+            const std::vector<uint8_t> bytes = pads_->handle(event, padModeOf(pc));
+            return !pause_.paused() && !clock_.stopped() && deliver(pc, bytes);
+        }
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             tracker_.invalidate();
@@ -127,7 +254,7 @@ bool SdlBackend::handle(Pc& pc, const SDL_Event& event) {
 
 bool SdlBackend::drainEvents(Pc& pc, bool always) {
     bool input = followPads(pc);
-    const uint64_t t = now();
+    const uint64_t t = monotonicMicros();
     if (!always && t - lastLook_ < lookIntervalMicros && t - lastPump_ < pumpIntervalMicros) {
         return input;
     }
@@ -147,9 +274,13 @@ void SdlBackend::presentIfChanged(Pc& pc) {
     if (!window_) {
         return;
     }
-    const uint64_t t = now();
-    if (tracker_.takeIfChanged(pc.video(), t)) {
-        if (!window_->present(pc.video(), blinkVisibleAt(t))) {
+    const uint64_t t = monotonicMicros();
+    std::string overlay = overlayText(t);
+    const bool overlayChanged = overlay != overlayShown_;
+    if (tracker_.takeIfChanged(pc.video(), t) || overlayChanged) {
+        if (window_->present(pc.video(), blinkVisibleAt(t), overlay)) {
+            overlayShown_ = std::move(overlay);
+        } else {
             tracker_.invalidate();
         }
         presented_ = true;
@@ -165,6 +296,7 @@ void SdlBackend::pump(Pc& pc, PumpReason) {
     }
     checkStop();
     drainEvents(pc);
+    holdWhilePaused(pc);
     presentIfChanged(pc);
 }
 
@@ -177,10 +309,11 @@ bool SdlBackend::waitOnce(Pc& pc, uint64_t deadline) {
         presentIfChanged(pc);
         return true;
     }
-    const uint64_t t = now();
+    const uint64_t t = monotonicMicros();
     waitFds_.clear();
     uint64_t until = std::min({deadline, tracker_.nextChangeBy(t), t + longestWaitMicros,
-                               pads_ ? pads_->prepareWait(waitFds_, t) : UINT64_MAX});
+                               pads_ ? pads_->prepareWait(waitFds_, t) : UINT64_MAX,
+                               volumeShownUntil_ > t ? volumeShownUntil_ : UINT64_MAX});
     // Our own wait is only sound while nothing can be queued already: SDL's queue is empty and
     // no presentation since the last pump can have read events off the connection.
     const bool ownWait =
@@ -195,11 +328,12 @@ bool SdlBackend::waitOnce(Pc& pc, uint64_t deadline) {
     bool input = false;
     if (ownWait) {
         const bool woke = eventWait_->wait(timeout, waitFds_);
-        const bool readPads = pads_ && pads_->finishWait(waitFds_, now());
-        if (woke || readPads || now() - lastPump_ >= pumpIntervalMicros) {
+        const uint64_t after = monotonicMicros();
+        const bool readPads = pads_ && pads_->finishWait(waitFds_, after);
+        if (woke || readPads || after - lastPump_ >= pumpIntervalMicros) {
             input = drainEvents(pc, true);
         } else {
-            lastLook_ = now();
+            lastLook_ = after;
         }
     } else {
         SDL_Event event;
@@ -209,7 +343,7 @@ bool SdlBackend::waitOnce(Pc& pc, uint64_t deadline) {
         } else if (pads) {
             input = drainEvents(pc, true);
         } else {
-            lastLook_ = lastPump_ = now();  // SDL pumped and found nothing
+            lastLook_ = lastPump_ = monotonicMicros();  // SDL pumped and found nothing
             presented_ = false;
         }
     }
@@ -224,14 +358,16 @@ void SdlBackend::waitUntil(Pc& pc, uint64_t deadline, bool wakeOnInput) {
     }
     checkStop();
     const bool input = drainEvents(pc);
+    holdWhilePaused(pc);
     presentIfChanged(pc);
     if (input && wakeOnInput) {
         return;
     }
     while (now() < deadline) {
-        if (waitOnce(pc, deadline) && wakeOnInput) {
+        if (waitOnce(pc, clock_.realOf(deadline)) && wakeOnInput) {
             return;
         }
+        holdWhilePaused(pc);
     }
 }
 
@@ -242,17 +378,20 @@ void SdlBackend::waitForInput(Pc& pc) {
     }
     checkStop();
     const bool input = drainEvents(pc);
+    holdWhilePaused(pc);
     presentIfChanged(pc);
     if (input) {
         return;
     }
     while (!waitOnce(pc, UINT64_MAX)) {
+        holdWhilePaused(pc);
     }
 }
 
 void SdlBackend::speaker(uint16_t hz) {
-    if (audio_) {
-        audio_->speaker(now(), hz);
+    tone_ = hz;
+    if (audio_ && !clock_.stopped()) {
+        audio_->speaker(monotonicMicros(), hz);  // the sound device runs on the real clock
     }
 }
 

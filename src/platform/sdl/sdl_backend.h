@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/pc.h"
 #include "platform/renderer.h"
@@ -12,15 +13,17 @@
 #include "platform/sdl/event_wait.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/pause_state.h"
 #include "platform/sdl/picture_tracker.h"
+#include "platform/sdl/settings.h"
 #include "platform/sdl/window.h"
 
 namespace platform::sdl {
 
 class SdlBackend final : public Backend {
   public:
-    // Opens the window (throws WindowError) and the audio device (silence when there is none).
-    // `pads`: the players' keys the gamepads play.
+    // Opens the window (throws WindowError) and the audio device (silence when there is none),
+    // as the settings file has them. `pads`: the players' keys the gamepads play.
     explicit SdlBackend(const PadLayout& pads);
     ~SdlBackend() override;
 
@@ -35,8 +38,15 @@ class SdlBackend final : public Backend {
     void deliverHeldModifiers(Pc& pc);
     // The window's icon: a square RGBA picture.
     void setWindowIcon(const std::vector<uint8_t>& rgba, int size) { window_->setIcon(rgba, size); }
-    // Closes the window and the audio device; the backend does nothing afterwards.
+    // Closes the window and the audio device, and keeps the settings; the backend does nothing
+    // afterwards.
     void close();
+
+    // While paused the PC stands still: no ticks, no sound, no keys; its clock goes on afterwards
+    // where it stopped. The Pause key and a pad's guide button toggle it, and the window losing
+    // the keyboard in a match pauses it. Another part of the program (network play) may pause and
+    // resume it through set(), and learns of the player's own toggles through setListener().
+    PauseState& pause() { return pause_; }
 
   private:
     // Handles one event; true when key bytes reached the PC.
@@ -49,8 +59,19 @@ class SdlBackend final : public Backend {
     bool followPads(Pc& pc);
     void presentIfChanged(Pc& pc);
     void checkStop();
-    // Sleeps until an event or `deadline` at the latest; true when key bytes reached the PC.
+    // Sleeps until an event or `deadline` (real time) at the latest; true when key bytes
+    // reached the PC.
     bool waitOnce(Pc& pc, uint64_t deadline);
+    // From now on only the report is shown (a ProgramStop is being thrown).
+    void stop();
+    // Returns once the PC is no longer paused, waiting on events meanwhile.
+    void holdWhilePaused(Pc& pc);
+    // The PC stops or goes on as the pause says: its clock and the speaker.
+    void followPause(Pc& pc);
+    void changeVolume(int step);
+    // The line shown over the picture, if any, and until when (real time) it is shown.
+    std::string overlayText(uint64_t now);
+    void saveSettings();
 
     std::unique_ptr<Window> window_;
     std::unique_ptr<EventWait> eventWait_;
@@ -63,6 +84,15 @@ class SdlBackend final : public Backend {
     uint64_t lastPump_ = 0;   // when SDL last pumped its events
     bool presented_ = false;  // presented since the last pump (its replies may hold events)
     bool stopped_ = false;    // a ProgramStop was thrown: from now on only the report is shown
+    PauseState pause_;
+    PcClock clock_;
+    uint16_t tone_ = 0;  // what the PC's speaker plays
+    Settings settings_;
+    Settings saved_;  // what the file holds
+    WindowSize openedAt_{0, 0};
+    bool saveWarned_ = false;  // one warning a run
+    uint64_t volumeShownUntil_ = 0;
+    std::string overlayShown_;
 };
 
 }  // namespace platform::sdl

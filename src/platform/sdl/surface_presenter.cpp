@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/sdl/overlay.h"
 #include "platform/sdl/presenter.h"
+#include "platform/sdl/rect_merge.h"
 #include "platform/sdl/sharp_scaler.h"
 
 namespace platform::sdl {
@@ -24,7 +26,7 @@ class SurfacePresenter final : public Presenter {
         }
     }
 
-    bool present(const VideoCard& video, bool blinkVisible) override {
+    bool present(const VideoCard& video, bool blinkVisible, const std::string& overlay) override {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (surface == nullptr) {
             return false;
@@ -50,20 +52,23 @@ class SurfacePresenter final : public Presenter {
         } else if (all) {
             painter_->invalidate();
         }
-        if (!painter_->paint(video, blinkVisible)) {
+        const bool painted = painter_->paint(video, blinkVisible);
+        if (!painted && !overlay_.differs(overlay)) {
             return true;  // the same picture, already on the window
         }
+        const uint32_t* picture = overlay_.compose(*painter_, painted, overlay, changes_);
         redoAll_ = true;  // until this picture is on the window
         if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) {
             return false;
         }
         const int pitch = canvas->pitch / 4;
         uint32_t* pixels = static_cast<uint32_t*>(canvas->pixels) + at.y * pitch + at.x;
-        scaler_.scaleChanged(painter_->pixels(), screenWidth, screenHeight,
-                             painter_->changes().data(), pixels, pitch, at.w, at.h, written_);
+        scaler_.scaleChanged(picture, screenWidth, screenHeight, changes_.data(), pixels, pitch,
+                             at.w, at.h, written_);
         if (SDL_MUSTLOCK(canvas)) {
             SDL_UnlockSurface(canvas);
         }
+        mergeRects(written_);
         rects_.clear();
         for (const TargetRect& rect : written_) {
             rects_.push_back(SDL_Rect{target.x + rect.x, target.y + rect.y, rect.w, rect.h});
@@ -147,6 +152,8 @@ class SurfacePresenter final : public Presenter {
     bool redoAll_ = true;
     SharpScaler scaler_;
     std::unique_ptr<ScreenPainter> painter_;  // the picture in the canvas's pixel format
+    OverlayComposer overlay_;
+    std::vector<ChangedCells> changes_;  // the painter's and the overlay's
     std::vector<TargetRect> written_;
     std::vector<SDL_Rect> rects_;
 };

@@ -1,5 +1,7 @@
 #include "platform/sdl/termination.h"
 
+#include <unistd.h>
+
 #include <csignal>
 
 namespace platform::sdl {
@@ -7,6 +9,7 @@ namespace platform::sdl {
 namespace {
 
 volatile std::sig_atomic_t requested = 0;
+FatalEnd fatalEnd = nullptr;
 
 }  // namespace
 
@@ -16,6 +19,17 @@ void requestTermination() {
 
 bool terminationRequested() {
     return requested != 0;
+}
+
+void setFatalEnd(FatalEnd end) {
+    fatalEnd = end;
+}
+
+void endFatally() {
+    if (fatalEnd != nullptr) {
+        fatalEnd();
+    }
+    _exit(1);
 }
 
 }  // namespace platform::sdl

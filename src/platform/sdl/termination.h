@@ -1,4 +1,5 @@
-// A request to end the program, made from a signal handler and acted on at the next pump.
+// A request to end the program, made from a signal handler and acted on at the next pump; and the
+// end where nothing can be acted on any more.
 #pragma once
 
 namespace platform::sdl {
@@ -6,5 +7,12 @@ namespace platform::sdl {
 // Async-signal-safe.
 void requestTermination();
 bool terminationRequested();
+
+// What ends the program at once with the report of an unexpected stop: set by main(). It must
+// not return.
+using FatalEnd = void (*)();
+void setFatalEnd(FatalEnd end);
+// Runs it; without one, ends with status 1 and nothing written.
+[[noreturn]] void endFatally();
 
 }  // namespace platform::sdl

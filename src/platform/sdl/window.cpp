@@ -5,25 +5,18 @@
 #include <cstring>
 #include <string>
 
+#include "platform/sdl/x11_display.h"
+
 namespace platform::sdl {
 
 namespace {
 
-// The largest whole multiple of 320 x 240 that leaves some of the desktop around it.
-void initialSize(int& width, int& height) {
-    width = 640;
-    height = 480;
+WindowSize usableArea() {
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
-        return;
+        return {0, 0};
     }
-    for (int k = 2; k <= 8; k++) {
-        if (320 * k > usable.w * 9 / 10 || 240 * k > usable.h * 9 / 10) {
-            break;
-        }
-        width = 320 * k;
-        height = 240 * k;
-    }
+    return {usable.w, usable.h};
 }
 
 // SDL falls back to video drivers that show nothing; without a display we say so instead of
@@ -58,18 +51,21 @@ void initVideo() {
 
 }  // namespace
 
-Window::Window() {
+Window::Window(WindowSize kept, bool fullScreen) {
     initVideo();
-    int width = 0, height = 0;
-    initialSize(width, height);
-    window_ = SDL_CreateWindow("ZIRKOVAD", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                               height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const WindowSize size = firstWindowSize(usableArea(), kept);
+    window_ = SDL_CreateWindow("ZIRKOVAD", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+                               size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
         const WindowError error(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw error;
     }
-    SDL_SetWindowMinimumSize(window_, 320, 240);
+    watchX11Connection(window_);
+    SDL_SetWindowMinimumSize(window_, smallestWindow.w, smallestWindow.h);
+    if (fullScreen) {
+        toggleFullScreen();
+    }
     presenter_ = makeGpuPresenter(window_);
     if (!presenter_) {
         presenter_ = makeSurfacePresenter(window_);
@@ -84,9 +80,31 @@ Window::~Window() {
     }
 }
 
+bool Window::fullScreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+WindowSize Window::windowedSize() const {
+    if (fullScreen()) {
+        return windowed_;
+    }
+    WindowSize size{0, 0};
+    SDL_GetWindowSize(window_, &size.w, &size.h);
+    return size;
+}
+
 void Window::toggleFullScreen() {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (fullScreen()) {
+        SDL_SetWindowFullscreen(window_, 0);
+        return;
+    }
+    if (x11FullScreenUnavailable(window_)) {
+        return;
+    }
+    windowed_ = windowedSize();
+    if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        SDL_SetWindowFullscreen(window_, 0);
+    }
 }
 
 void Window::setIcon(const std::vector<uint8_t>& rgba, int size) {

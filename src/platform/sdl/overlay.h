@@ -1,0 +1,36 @@
+// A line the window shows over the picture (paused, the volume): drawn by the backend into its
+// copy of the picture, never into the PC's video memory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/renderer.h"
+
+namespace platform::sdl {
+
+// Picture pixels; x and w are whole cells.
+struct OverlayArea {
+    int x, y, w, h;
+    bool empty() const { return w <= 0 || h <= 0; }
+};
+
+// Where `text` stands: a box in the middle of the picture. Empty for no text.
+OverlayArea overlayArea(const std::string& text);
+
+// The picture to show with the overlay on it, and what changed for it to be shown.
+class OverlayComposer {
+  public:
+    bool differs(const std::string& text) const { return text != shown_; }
+    // The painter's picture when there is no overlay, else a copy with it drawn on. `changes`
+    // (one per picture line) gets the painter's changes (none when `painted` is false) and the
+    // cells of the overlay shown before and of the one shown now.
+    const uint32_t* compose(const ScreenPainter& painter, bool painted, const std::string& text,
+                            std::vector<ChangedCells>& changes);
+
+  private:
+    std::string shown_;
+    std::vector<uint32_t> copy_;
+};
+
+}  // namespace platform::sdl

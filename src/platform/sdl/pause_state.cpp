@@ -1,0 +1,47 @@
+#include "platform/sdl/pause_state.h"
+
+namespace platform::sdl {
+
+void PauseState::change(Cause cause, bool local) {
+    const bool was = paused();
+    cause_ = cause;
+    if (local && listener_ && was != paused()) {
+        listener_(paused());
+    }
+}
+
+void PauseState::playerToggle() {
+    change(paused() ? Cause::none : Cause::player, true);
+}
+
+void PauseState::focusLost() {
+    if (!paused()) {
+        change(Cause::focusLost, true);
+    }
+}
+
+void PauseState::keyPressed() {
+    if (cause_ == Cause::focusLost) {
+        change(Cause::none, true);
+    }
+}
+
+void PauseState::set(bool paused) {
+    change(paused ? Cause::remote : Cause::none, false);
+}
+
+void PcClock::stop(uint64_t real) {
+    if (!stopped_) {
+        stopped_ = true;
+        stoppedAt_ = real;
+    }
+}
+
+void PcClock::start(uint64_t real) {
+    if (stopped_) {
+        stopped_ = false;
+        lost_ += real - stoppedAt_;
+    }
+}
+
+}  // namespace platform::sdl

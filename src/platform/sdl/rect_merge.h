@@ -1,0 +1,18 @@
+// Few rectangles for the window system: every request to show a rectangle costs the display
+// server far more than the pixels in it, so the changed areas of a picture go out as a handful.
+#pragma once
+
+#include <vector>
+
+#include "platform/sdl/sharp_scaler.h"
+
+namespace platform::sdl {
+
+// At most this many rectangles come out of mergeRects.
+inline constexpr int mergedRectsMost = 8;
+
+// Replaces `rects` by at most mergedRectsMost rectangles that cover every pixel they covered,
+// joining first the ones whose bounding box adds the least area besides their own.
+void mergeRects(std::vector<TargetRect>& rects);
+
+}  // namespace platform::sdl
