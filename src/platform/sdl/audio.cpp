@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/sdl/clock.h"
 #include "platform/sdl/quiet_stderr.h"
@@ -13,8 +14,16 @@ namespace platform::sdl {
 
 namespace {
 
-constexpr int wantedRate = 48000;
-constexpr int bufferSamples = 2048;
+constexpr int standardRate = 48000;
+// The synth draws tones up to a quarter of its rate; the speaker's highest need about 5 kHz.
+constexpr int lowestOwnRate = 22050;
+// Short callbacks: a tone change waits up to one callback before it is rendered, on top of the
+// device's own buffer.
+constexpr int bufferSamples = 512;
+// SDL asks PulseAudio for a buffer of one callback, and the server then asks for data four times
+// per buffer. A buffer of four callbacks makes that one request per callback, for the same
+// delay in all: about 43 ms from a change to its sound, server included.
+constexpr const char* pulseLatencyMillis = "43";
 constexpr int maxChangesPerBlock = 64;
 constexpr uint64_t sleepAfterMicros = 2'000'000;
 
@@ -23,17 +32,23 @@ constexpr uint64_t sleepAfterMicros = 2'000'000;
 int preferredRate() {
 #if SDL_VERSION_ATLEAST(2, 24, 0)
     SDL_AudioSpec device{};
-    if (SDL_GetDefaultAudioInfo(nullptr, &device, 0) == 0 && device.freq >= 8000 &&
-        device.freq <= 192000) {
-        return device.freq;
+    if (SDL_GetDefaultAudioInfo(nullptr, &device, 0) == 0) {
+        return streamRate(device.freq);
     }
 #endif
-    return wantedRate;
+    return standardRate;
 }
 
 }  // namespace
 
+// A slow device takes the standard rate and SDL converts: its own rate would not draw the high
+// tones, and lowering them would change the sound.
+int streamRate(int deviceRate) {
+    return deviceRate >= lowestOwnRate && deviceRate <= 192000 ? deviceRate : standardRate;
+}
+
 Audio::Audio() {
+    setenv("PULSE_LATENCY_MSEC", pulseLatencyMillis, 0);  // a user's own choice stays
     int status = 0;
     {
         QuietStderr quiet;
@@ -81,9 +96,11 @@ bool Audio::openDevice() {
     if (!synth_ || have.freq != rate_) {
         rate_ = have.freq;
         synth_ = std::make_unique<ToneSynth>(rate_);
+        synth_->setGain(volume(), false);
     }
     position_ = 0;
     anchored_ = false;
+    pending_ = PendingTones{};
     playing_ = false;  // devices open paused
     return true;
 }
@@ -127,6 +144,8 @@ void Audio::speaker(uint64_t now, uint16_t hz) {
         if (!openDevice()) {
             return;  // the device went away meanwhile: silent from here on, as without one
         }
+        // Opening took a while: the tone starts once the device is there, whole.
+        now = std::max(now, monotonicMicros());
     }
     if (!silent_ && !playing_) {
         SDL_PauseAudioDevice(device_, 0);
@@ -135,8 +154,12 @@ void Audio::speaker(uint64_t now, uint16_t hz) {
     ring_.push(StampedTone{schedule_.place(now), hz});  // full only if the callback stalled
 }
 
+void Audio::setVolume(float gain) {
+    volume_.store(std::clamp(gain, 0.0f, 1.0f), std::memory_order_relaxed);
+}
+
 void Audio::idle(uint64_t now) {
-    if (device_ != 0 && silent_ && now - lastChange_ > sleepAfterMicros &&
+    if (device_ != 0 && silent_ && now > lastChange_ + sleepAfterMicros &&
         ring_.peek() == nullptr) {
         closeDevice();
     }
@@ -157,23 +180,27 @@ void Audio::fill(float* out, int count) {
     } else {
         offset_ += (observed - offset_) * 0.05;
     }
+    while (const StampedTone* tone = ring_.peek()) {
+        if (!pending_.add(*tone)) {
+            break;  // the rest waits in the ring
+        }
+        ring_.pop();
+    }
     ToneSynth::Change changes[maxChangesPerBlock];
     int n = 0;
-    while (n < maxChangesPerBlock) {
-        const StampedTone* tone = ring_.peek();
-        if (tone == nullptr) {
-            break;
-        }
-        const double at = static_cast<double>(tone->at) * rate_ / 1e6 + offset_ + latency_ -
+    while (n < maxChangesPerBlock && !pending_.empty()) {
+        const StampedTone& tone = pending_.front();
+        const double at = static_cast<double>(tone.at) * rate_ / 1e6 + offset_ + latency_ -
                           static_cast<double>(position_);
         if (at >= count) {
             break;  // a later block's
         }
         const double earliest = n > 0 ? changes[n - 1].at : 0.0;
-        changes[n] = ToneSynth::Change{std::max(at, earliest), tone->hz};
+        changes[n] = ToneSynth::Change{std::max(at, earliest), tone.hz};
         n++;
-        ring_.pop();
+        pending_.pop();
     }
+    synth_->setGain(volume());
     synth_->render(out, count, changes, n);
     position_ += count;
 }

@@ -3,6 +3,7 @@
 
 #include <SDL_audio.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -11,6 +12,9 @@
 #include "platform/sdl/tone_synth.h"
 
 namespace platform::sdl {
+
+// The rate the stream is rendered at for a device running at `deviceRate` (0: unknown).
+int streamRate(int deviceRate);
 
 class Audio {
   public:
@@ -22,6 +26,11 @@ class Audio {
 
     // A tone change made at `now` (monotonic microseconds); 0 Hz is silence.
     void speaker(uint64_t now, uint16_t hz);
+    // The game read the timer: the changes after this belong to a new frame.
+    void newFrame() { schedule_.newFrame(); }
+    // 0 (silent) to 1 (full); takes effect within a few milliseconds, without a click.
+    void setVolume(float gain);
+    float volume() const { return volume_.load(std::memory_order_relaxed); }
     // Closes the device once the speaker has long been off, so an idle game wakes nothing (a
     // paused device still keeps the sound server busy). The next tone opens it again.
     void idle(uint64_t now);
@@ -43,11 +52,13 @@ class Audio {
     uint64_t lastChange_ = 0;
     ToneSchedule schedule_;
     SpscRing<StampedTone, 256> ring_;
+    std::atomic<float> volume_{1.0f};
 
     // Audio thread only.
     int rate_ = 48000;
     double latency_ = 0;  // samples from a stamp to its place in the stream
     std::unique_ptr<ToneSynth> synth_;
+    PendingTones pending_;
     int64_t position_ = 0;  // samples rendered so far
     bool anchored_ = false;
     double offset_ = 0;  // stream position minus clock time, in samples
