@@ -92,6 +92,7 @@ bool Audio::openDevice() {
         return false;
     }
     // One buffer ahead, plus room for the callback's timing jitter.
+    blockSamples_ = have.samples;
     latency_ = have.samples + have.freq * 0.005;
     if (!synth_ || have.freq != rate_) {
         rate_ = have.freq;

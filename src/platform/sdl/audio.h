@@ -31,6 +31,8 @@ class Audio {
     // 0 (silent) to 1 (full); takes effect within a few milliseconds, without a click.
     void setVolume(float gain);
     float volume() const { return volume_.load(std::memory_order_relaxed); }
+    // Samples per callback of the device last opened (0: none yet).
+    int blockSamples() const { return blockSamples_; }
     // Closes the device once the speaker has long been off, so an idle game wakes nothing (a
     // paused device still keeps the sound server busy). The next tone opens it again.
     void idle(uint64_t now);
@@ -53,6 +55,7 @@ class Audio {
     ToneSchedule schedule_;
     SpscRing<StampedTone, 256> ring_;
     std::atomic<float> volume_{1.0f};
+    int blockSamples_ = 0;
 
     // Audio thread only.
     int rate_ = 48000;
