@@ -17,13 +17,14 @@ namespace {
 constexpr int standardRate = 48000;
 // The synth draws tones up to a quarter of its rate; the speaker's highest need about 5 kHz.
 constexpr int lowestOwnRate = 22050;
-// Short callbacks: a tone change waits up to one callback before it is rendered, on top of the
-// device's own buffer.
-constexpr int bufferSamples = 512;
-// SDL asks PulseAudio for a buffer of one callback, and the server then asks for data four times
-// per buffer. A buffer of four callbacks makes that one request per callback, for the same
-// delay in all: about 43 ms from a change to its sound, server included.
-constexpr const char* pulseLatencyMillis = "43";
+// Short callbacks, about 10 ms: a tone change waits up to one callback before it is rendered,
+// on top of the device's own buffer.
+constexpr double callbackSeconds = 0.010;
+// SDL asks PulseAudio for a buffer of one callback and the server then asks for data four times
+// per buffer, well over a hundred wake-ups a second for server and game alike. A buffer of 40 ms
+// asks every 10 ms instead, never more often than the callbacks come (a request larger than a
+// callback would starve the stream), and keeps a change within about 50 ms of its sound.
+constexpr const char* pulseLatencyMillis = "40";
 constexpr int maxChangesPerBlock = 64;
 constexpr uint64_t sleepAfterMicros = 2'000'000;
 
@@ -37,6 +38,15 @@ int preferredRate() {
     }
 #endif
     return standardRate;
+}
+
+// A power of two, as devices like it.
+uint16_t callbackSamples(int rate) {
+    uint16_t samples = 64;
+    while (samples < rate * callbackSeconds) {
+        samples = static_cast<uint16_t>(samples * 2);
+    }
+    return samples;
 }
 
 }  // namespace
@@ -79,7 +89,7 @@ bool Audio::openDevice() {
     want.freq = preferredRate();
     want.format = AUDIO_F32SYS;
     want.channels = 1;
-    want.samples = bufferSamples;
+    want.samples = callbackSamples(want.freq);
     want.callback = &Audio::callback;
     want.userdata = this;
     SDL_AudioSpec have{};
