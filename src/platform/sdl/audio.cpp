@@ -15,7 +15,7 @@ namespace platform::sdl {
 namespace {
 
 constexpr int standardRate = 48000;
-// The synth draws tones up to a quarter of its rate; the speaker's highest need about 5 kHz.
+// The synth draws tones up to a quarter of its rate, and the speaker's high tones reach 5 kHz.
 constexpr int lowestOwnRate = 22050;
 // Short callbacks, about 10 ms: a tone change waits up to one callback before it is rendered,
 // on top of the device's own buffer.
@@ -170,7 +170,7 @@ void Audio::setVolume(float gain) {
 }
 
 void Audio::idle(uint64_t now) {
-    if (device_ != 0 && silent_ && now > lastChange_ + sleepAfterMicros &&
+    if (device_ != 0 && silent_ && now - lastChange_ > sleepAfterMicros &&
         ring_.peek() == nullptr) {
         closeDevice();
     }
