@@ -1,4 +1,5 @@
-// The game side of the speaker: tone changes stamped, spaced and handed to the audio thread.
+// The speaker's timeline: tone changes stamped and spaced on the game's thread, handed to the
+// audio thread, and kept there until they are rendered.
 #pragma once
 
 #include <array>
@@ -17,8 +18,8 @@ namespace platform::sdl {
 class ToneSchedule {
   public:
     static constexpr double slotMicros = 1e6 / (3 * ticksPerSecond);
-    // Changes come faster than slots only outside frames' rhythm; the spacing then gives way
-    // rather than let the sound fall ever further behind the picture.
+    // No change is put more than a tick after its making: a flood of changes (more than a frame
+    // makes) then piles up there, the latest winning, rather than fall ever further behind.
     static constexpr double maxLagMicros = 3 * slotMicros;
 
     // The game read the timer: the changes that follow belong to a new frame.
