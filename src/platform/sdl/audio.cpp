@@ -17,13 +17,9 @@ namespace {
 constexpr int standardRate = 48000;
 // The synth draws tones up to a quarter of its rate, and the speaker's high tones reach 5 kHz.
 constexpr int lowestOwnRate = 22050;
-// Short callbacks, about 10 ms: a tone change waits up to one callback before it is rendered,
-// on top of the device's own buffer.
-constexpr double callbackSeconds = 0.010;
 // SDL asks PulseAudio for a buffer of one callback and the server then asks for data four times
 // per buffer, well over a hundred wake-ups a second for server and game alike. A buffer of 40 ms
-// asks every 10 ms instead, never more often than the callbacks come (a request larger than a
-// callback would starve the stream), and keeps a change within about 50 ms of its sound.
+// asks every 10 ms instead and keeps a change within about 50 ms of its sound.
 constexpr const char* pulseLatencyMillis = "40";
 constexpr int maxChangesPerBlock = 64;
 constexpr uint64_t sleepAfterMicros = 2'000'000;
@@ -40,10 +36,15 @@ int preferredRate() {
     return standardRate;
 }
 
-// A power of two, as devices like it.
+// Short callbacks: a change waits up to one before it is rendered, on top of the device's own
+// buffer. Yet no shorter than PulseAudio's requests (a quarter of its buffer, 20 ms at most):
+// shorter ones would come in bursts, at an uneven pace. A power of two, as devices like it.
 uint16_t callbackSamples(int rate) {
+    const char* buffer = std::getenv("PULSE_LATENCY_MSEC");
+    const double request = buffer != nullptr ? std::atof(buffer) / 4000 : 0;
+    const double seconds = std::clamp(request, 0.010, 0.020);
     uint16_t samples = 64;
-    while (samples < rate * callbackSeconds) {
+    while (samples < rate * seconds) {
         samples = static_cast<uint16_t>(samples * 2);
     }
     return samples;
