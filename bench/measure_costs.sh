@@ -1,10 +1,12 @@
 #!/bin/bash
 # What the real game costs under a private Xvfb: processor time idle in the menu and in a match
-# with both players holding keys (steering and firing, then firing only) (all threads: utime + stime of the process from /proc), with
-# the display server's share beside it (what the window's presentations cost the desktop), the
-# same with a PulseAudio server (a null sink) counting the sound server's share, peak resident
-# memory, and the time from exec to the first picture with the title drawn. The first figure of
-# a line is the game with the sound server; the display server is given on its own.
+# with both players holding keys (steering and firing, then firing only; all threads: utime +
+# stime of the process from /proc), with the display server's share beside it (what the window's
+# presentations cost the desktop), the same with a PulseAudio server (a null sink) counting the
+# sound server's share, peak resident memory, how late the speaker's tones start (bench's
+# sound_lag_probe, through SDL's disk driver and the PulseAudio server), and the time from exec to
+# the first picture with the title drawn. The first figure of a line is the game with the sound
+# server; the display server is given on its own.
 #   bench/measure_costs.sh BUILD-DIR [SECONDS]     (SECONDS per measurement, default 20)
 # A measurement, not a test: it prints figures and fails only when it cannot measure.
 set -u
@@ -95,6 +97,14 @@ game_start "$game" SDL_AUDIODRIVER=dummy
 run_phases "dummy audio"
 echo "peak resident memory (VmHWM): $peak"
 
+lag_probe=$build/bench/sound_lag_probe
+lag_seconds=10
+if [ -x "$lag_probe" ]; then
+    echo "sound lag through SDL's disk driver, $lag_seconds s of frames (sound_lag_probe):"
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$x11_work/disk.raw" "$lag_probe" "$lag_seconds" 48000 \
+        file "$x11_work/disk.raw" | sed 's/^/  /'
+fi
+
 if command -v pulseaudio >/dev/null; then
     pulse_dir=$x11_work/pulse
     mkdir -p "$pulse_dir"
@@ -112,6 +122,16 @@ if command -v pulseaudio >/dev/null; then
     game_start "$game" SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$pulse_dir/native"
     run_phases "PulseAudio (game + server)" "$pulse_pid"
     [ -s "$x11_work/game.err" ] && echo "  (the game said: $(head -n1 "$x11_work/game.err"))"
+    # How late tones start through the same server, recorded from the null sink's monitor in
+    # blocks no shorter than the stream's own, so that the recorder does not speed the sink up.
+    if [ -x "$lag_probe" ] && command -v parec >/dev/null; then
+        rate=$(PULSE_SERVER="unix:$pulse_dir/native" pactl list short sinks | grep -o '[0-9]*Hz' |
+            head -n1 | tr -d Hz)
+        echo "sound lag through PulseAudio, $lag_seconds s of frames (sound_lag_probe):"
+        SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$pulse_dir/native" "$lag_probe" \
+            "$lag_seconds" "$rate" command "parec -d null.monitor --format=float32le --channels=1 \
+            --rate=$rate --latency-msec=11 --raw" 2>/dev/null | sed 's/^/  /'
+    fi
 else
     echo "no pulseaudio here: the PulseAudio figures are left out"
 fi

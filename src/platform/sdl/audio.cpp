@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/sdl/clock.h"
 #include "platform/sdl/quiet_stderr.h"
@@ -13,8 +14,13 @@ namespace platform::sdl {
 
 namespace {
 
-constexpr int wantedRate = 48000;
-constexpr int bufferSamples = 2048;
+constexpr int standardRate = 48000;
+// The synth draws tones up to a quarter of its rate, and the speaker's high tones reach 5 kHz.
+constexpr int lowestOwnRate = 22050;
+// SDL asks PulseAudio for a buffer of one callback and the server then asks for data four times
+// per buffer, well over a hundred wake-ups a second for server and game alike. A buffer of 40 ms
+// asks every 10 ms instead and keeps a change within about 50 ms of its sound.
+constexpr const char* pulseLatencyMillis = "40";
 constexpr int maxChangesPerBlock = 64;
 constexpr uint64_t sleepAfterMicros = 2'000'000;
 
@@ -23,17 +29,37 @@ constexpr uint64_t sleepAfterMicros = 2'000'000;
 int preferredRate() {
 #if SDL_VERSION_ATLEAST(2, 24, 0)
     SDL_AudioSpec device{};
-    if (SDL_GetDefaultAudioInfo(nullptr, &device, 0) == 0 && device.freq >= 8000 &&
-        device.freq <= 192000) {
-        return device.freq;
+    if (SDL_GetDefaultAudioInfo(nullptr, &device, 0) == 0) {
+        return streamRate(device.freq);
     }
 #endif
-    return wantedRate;
+    return standardRate;
+}
+
+// Short callbacks: a change waits up to one before it is rendered, on top of the device's own
+// buffer. Yet no shorter than PulseAudio's requests (a quarter of its buffer, 20 ms at most):
+// shorter ones would come in bursts, at an uneven pace. A power of two, as devices like it.
+uint16_t callbackSamples(int rate) {
+    const char* buffer = std::getenv("PULSE_LATENCY_MSEC");
+    const double request = buffer != nullptr ? std::atof(buffer) / 4000 : 0;
+    const double seconds = std::clamp(request, 0.010, 0.020);
+    uint16_t samples = 64;
+    while (samples < rate * seconds) {
+        samples = static_cast<uint16_t>(samples * 2);
+    }
+    return samples;
 }
 
 }  // namespace
 
+// A slow device takes the standard rate and SDL converts: its own rate would not draw the high
+// tones, and lowering them would change the sound.
+int streamRate(int deviceRate) {
+    return deviceRate >= lowestOwnRate && deviceRate <= 192000 ? deviceRate : standardRate;
+}
+
 Audio::Audio() {
+    setenv("PULSE_LATENCY_MSEC", pulseLatencyMillis, 0);  // a user's own choice stays
     int status = 0;
     {
         QuietStderr quiet;
@@ -64,7 +90,7 @@ bool Audio::openDevice() {
     want.freq = preferredRate();
     want.format = AUDIO_F32SYS;
     want.channels = 1;
-    want.samples = bufferSamples;
+    want.samples = callbackSamples(want.freq);
     want.callback = &Audio::callback;
     want.userdata = this;
     SDL_AudioSpec have{};
@@ -77,13 +103,16 @@ bool Audio::openDevice() {
         return false;
     }
     // One buffer ahead, plus room for the callback's timing jitter.
+    blockSamples_ = have.samples;
     latency_ = have.samples + have.freq * 0.005;
     if (!synth_ || have.freq != rate_) {
         rate_ = have.freq;
         synth_ = std::make_unique<ToneSynth>(rate_);
+        synth_->setGain(volume(), false);
     }
     position_ = 0;
     anchored_ = false;
+    pending_ = PendingTones{};
     playing_ = false;  // devices open paused
     return true;
 }
@@ -127,12 +156,18 @@ void Audio::speaker(uint64_t now, uint16_t hz) {
         if (!openDevice()) {
             return;  // the device went away meanwhile: silent from here on, as without one
         }
+        // Opening took a while: the tone starts once the device is there, whole.
+        now = std::max(now, monotonicMicros());
     }
     if (!silent_ && !playing_) {
         SDL_PauseAudioDevice(device_, 0);
         playing_ = true;
     }
     ring_.push(StampedTone{schedule_.place(now), hz});  // full only if the callback stalled
+}
+
+void Audio::setVolume(float gain) {
+    volume_.store(std::clamp(gain, 0.0f, 1.0f), std::memory_order_relaxed);
 }
 
 void Audio::idle(uint64_t now) {
@@ -157,30 +192,28 @@ void Audio::fill(float* out, int count) {
     } else {
         offset_ += (observed - offset_) * 0.05;
     }
+    while (const StampedTone* tone = ring_.peek()) {
+        if (!pending_.add(*tone)) {
+            break;  // the rest waits in the ring
+        }
+        ring_.pop();
+    }
     ToneSynth::Change changes[maxChangesPerBlock];
     int n = 0;
-    while (n < maxChangesPerBlock) {
-        const StampedTone* tone = ring_.peek();
-        if (tone == nullptr) {
-            break;
-        }
-        const double at = static_cast<double>(tone->at) * rate_ / 1e6 + offset_ + latency_ -
+    while (n < maxChangesPerBlock && !pending_.empty()) {
+        const StampedTone& tone = pending_.front();
+        const double at = static_cast<double>(tone.at) * rate_ / 1e6 + offset_ + latency_ -
                           static_cast<double>(position_);
         if (at >= count) {
             break;  // a later block's
         }
         const double earliest = n > 0 ? changes[n - 1].at : 0.0;
-        changes[n] = ToneSynth::Change{std::max(at, earliest), tone->hz};
+        changes[n] = ToneSynth::Change{std::max(at, earliest), tone.hz};
         n++;
-        ring_.pop();
+        pending_.pop();
     }
+    synth_->setGain(volume());
     synth_->render(out, count, changes, n);
-    const float gain = gain_.load();
-    if (gain != 1.0f) {
-        for (int i = 0; i < count; i++) {
-            out[i] *= gain;
-        }
-    }
     position_ += count;
 }
 

@@ -13,6 +13,9 @@
 
 namespace platform::sdl {
 
+// The rate the stream is rendered at for a device running at `deviceRate` (0: unknown).
+int streamRate(int deviceRate);
+
 class Audio {
   public:
     // Opens the default device; on failure writes one warning line and stays silent.
@@ -23,12 +26,17 @@ class Audio {
 
     // A tone change made at `now` (monotonic microseconds); 0 Hz is silence.
     void speaker(uint64_t now, uint16_t hz);
+    // The game read the timer: the changes after this belong to a new frame.
+    void newFrame() { schedule_.newFrame(); }
+    // 0 (silent) to 1 (full); takes effect within a few milliseconds, without a click.
+    void setVolume(float gain);
+    float volume() const { return volume_.load(std::memory_order_relaxed); }
+    // Samples per callback of the device last opened (0: none yet).
+    int blockSamples() const { return blockSamples_; }
     // Closes the device once the speaker has long been off, so an idle game wakes nothing (a
     // paused device still keeps the sound server busy). The next tone opens it again.
     void idle(uint64_t now);
     void close();
-    // The speaker's loudness: a factor on the synthesised wave, 0 to 1.
-    void setVolume(float gain) { gain_.store(gain); }
 
   private:
     bool openDevice();
@@ -46,13 +54,14 @@ class Audio {
     uint64_t lastChange_ = 0;
     ToneSchedule schedule_;
     SpscRing<StampedTone, 256> ring_;
-
-    std::atomic<float> gain_{1.0f};
+    std::atomic<float> volume_{1.0f};
+    int blockSamples_ = 0;
 
     // Audio thread only.
     int rate_ = 48000;
     double latency_ = 0;  // samples from a stamp to its place in the stream
     std::unique_ptr<ToneSynth> synth_;
+    PendingTones pending_;
     int64_t position_ = 0;  // samples rendered so far
     bool anchored_ = false;
     double offset_ = 0;  // stream position minus clock time, in samples

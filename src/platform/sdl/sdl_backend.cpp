@@ -290,7 +290,10 @@ void SdlBackend::presentIfChanged(Pc& pc) {
     }
 }
 
-void SdlBackend::pump(Pc& pc, PumpReason) {
+void SdlBackend::pump(Pc& pc, PumpReason reason) {
+    if (reason == PumpReason::tickRead && audio_) {
+        audio_->newFrame();  // a frame's speaker steps are laid out from its own start
+    }
     if (!window_) {
         return;
     }

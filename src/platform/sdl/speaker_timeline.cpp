@@ -6,11 +6,30 @@ namespace platform::sdl {
 
 uint64_t ToneSchedule::place(uint64_t now) {
     const double at = static_cast<double>(now);
-    double placed = any_ ? std::max(at, last_ + slotMicros) : at;
-    placed = std::min(placed, at + maxLagMicros);
-    any_ = true;
+    double placed = at;
+    if (inFrame_) {
+        placed = std::min(std::max(at, last_ + slotMicros), at + maxLagMicros);
+    }
+    inFrame_ = true;
     last_ = placed;
     return static_cast<uint64_t>(placed);
+}
+
+bool PendingTones::add(const StampedTone& tone) {
+    while (count_ > 0 && items_[(head_ + count_ - 1) % capacity].at >= tone.at) {
+        count_--;
+    }
+    if (count_ == capacity) {
+        return false;
+    }
+    items_[(head_ + count_) % capacity] = tone;
+    count_++;
+    return true;
+}
+
+void PendingTones::pop() {
+    head_ = (head_ + 1) % capacity;
+    count_--;
 }
 
 }  // namespace platform::sdl

@@ -1,4 +1,5 @@
-// The game side of the speaker: tone changes stamped, spaced and handed to the audio thread.
+// The speaker's timeline: tone changes stamped and spaced on the game's thread, handed to the
+// audio thread, and kept there until they are rendered.
 #pragma once
 
 #include <array>
@@ -10,20 +11,23 @@
 
 namespace platform::sdl {
 
-// Lays each tone change no closer than one sound-queue slot (a third of a tick) after the one
-// before: the game makes the three queue steps of a frame within microseconds, and the PCs it
-// was made for took about that long between them.
+// Lays out a frame's tone changes from the frame's own start: the game makes the three queue
+// steps of a frame within microseconds, and the PCs it was made for took about a slot (a third
+// of a tick) between them. A frame's first change is placed at its making, so a frame that ran
+// late leaves no lag to the frames after it.
 class ToneSchedule {
   public:
     static constexpr double slotMicros = 1e6 / (3 * ticksPerSecond);
-    // A backlog beyond this means changes come faster than slots for a long time; rather than
-    // let the sound fall ever further behind the picture, the spacing gives way.
-    static constexpr double maxLagMicros = 8 * slotMicros;
+    // No change is put more than a tick after its making: a flood of changes (more than a frame
+    // makes) then piles up there, the latest winning, rather than fall ever further behind.
+    static constexpr double maxLagMicros = 3 * slotMicros;
 
+    // The game read the timer: the changes that follow belong to a new frame.
+    void newFrame() { inFrame_ = false; }
     uint64_t place(uint64_t now);
 
   private:
-    bool any_ = false;
+    bool inFrame_ = false;
     double last_ = 0;
 };
 
@@ -60,6 +64,25 @@ class SpscRing {
 struct StampedTone {
     uint64_t at;  // microseconds of the monotonic clock
     uint16_t hz;
+};
+
+// The audio thread's changes still to be rendered, in order. A change placed at or before
+// changes still waiting replaces them: a frame that starts while the one before still has
+// steps to sound takes the speaker from it.
+class PendingTones {
+  public:
+    static constexpr size_t capacity = 64;
+
+    // False when full (the change is then not taken).
+    bool add(const StampedTone& tone);
+    bool empty() const { return count_ == 0; }
+    const StampedTone& front() const { return items_[head_]; }
+    void pop();
+
+  private:
+    std::array<StampedTone, capacity> items_{};
+    size_t head_ = 0;
+    size_t count_ = 0;
 };
 
 }  // namespace platform::sdl

@@ -1,6 +1,7 @@
 #include "platform/sdl/tone_synth.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::sdl {
 
@@ -8,10 +9,25 @@ namespace {
 
 // Pole of the DC-blocking high-pass: a corner near 20 Hz at 48 kHz.
 constexpr float highPassPole = 0.9975f;
+// A whole change of volume takes this long.
+constexpr double gainGlideSeconds = 0.02;
+// Below this the high-pass's decay has long been inaudible; left alone it would end in a
+// denormal that never reaches zero and slows every sample after it.
+constexpr float flushBelow = 1e-20f;
 
 }  // namespace
 
-ToneSynth::ToneSynth(int sampleRate, float amplitude) : rate_(sampleRate), amplitude_(amplitude) {}
+ToneSynth::ToneSynth(int sampleRate, float amplitude)
+    : rate_(sampleRate),
+      amplitude_(amplitude),
+      gainStep_(static_cast<float>(1.0 / (gainGlideSeconds * sampleRate))) {}
+
+void ToneSynth::setGain(float gain, bool glide) {
+    targetGain_ = std::clamp(gain, 0.0f, 1.0f);
+    if (!glide) {
+        gain_ = targetGain_;
+    }
+}
 
 // An edge of `height` at `when` (0..1 after the current sample): the two-sample polynomial
 // band-limited step, its first half on this sample and the rest on the next.
@@ -71,10 +87,17 @@ void ToneSynth::render(float* out, int count, const Change* changes, int changeC
                 break;
             }
         }
-        const float filtered = now - highPassIn_ + highPassPole * highPassOut_;
+        float filtered = now - highPassIn_ + highPassPole * highPassOut_;
+        if (std::abs(filtered) < flushBelow) {
+            filtered = 0;
+        }
         highPassIn_ = now;
         highPassOut_ = filtered;
-        out[i] = filtered;
+        if (gain_ != targetGain_) {
+            gain_ = gain_ < targetGain_ ? std::min(gain_ + gainStep_, targetGain_)
+                                        : std::max(gain_ - gainStep_, targetGain_);
+        }
+        out[i] = filtered * gain_;
     }
     // Changes past the block's end (callers pass none) take effect at once, unsmoothed.
     for (; next < changeCount; next++) {

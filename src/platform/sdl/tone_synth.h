@@ -17,6 +17,8 @@ class ToneSynth {
 
     // Renders `count` samples; `changes` are in order of `at`.
     void render(float* out, int count, const Change* changes, int changeCount);
+    // The volume, 0..1; it glides there over a few milliseconds so that a change never clicks.
+    void setGain(float gain, bool glide = true);
 
   private:
     void apply(uint16_t hz, double when, float& now);
@@ -30,6 +32,8 @@ class ToneSynth {
     float level_ = 0;  // the square wave before band-limiting
     float carry_ = 0;  // the part of an edge that falls on the next sample
     float highPassIn_ = 0, highPassOut_ = 0;
+    float gain_ = 1, targetGain_ = 1;
+    float gainStep_;  // per sample
 };
 
 }  // namespace platform::sdl
