@@ -3,13 +3,13 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/sdl/speaker_timeline.h"
-#include "platform/sdl/tone_synth.h"
+#include "platform/speaker_timeline.h"
+#include "platform/tone_synth.h"
 
 namespace {
 
-using platform::sdl::ToneSchedule;
-using platform::sdl::ToneSynth;
+using platform::ToneSchedule;
+using platform::ToneSynth;
 
 constexpr int rate = 48000;
 
@@ -35,7 +35,7 @@ TEST(ToneSchedule, ChangesOfOneMomentAreASlotApart) {
 }
 
 TEST(SpscRing, InOrderAndBounded) {
-    platform::sdl::SpscRing<int, 4> ring;
+    platform::SpscRing<int, 4> ring;
     EXPECT_EQ(ring.peek(), nullptr);
     for (int i = 0; i < 4; i++) {
         EXPECT_TRUE(ring.push(i));

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "platform/sdl/presenter.h"
-#include "platform/sdl/sharp_scaler.h"
+#include "platform/sharp_scaler.h"
 
 namespace platform::sdl {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/sdl/presenter.h"
-#include "platform/sdl/sharp_scaler.h"
+#include "platform/sharp_scaler.h"
 
 namespace platform::sdl {
 

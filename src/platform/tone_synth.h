@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace platform::sdl {
+namespace platform {
 
 class ToneSynth {
   public:
@@ -32,4 +32,4 @@ class ToneSynth {
     float highPassIn_ = 0, highPassOut_ = 0;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform

@@ -1,8 +1,8 @@
-#include "platform/sdl/speaker_timeline.h"
+#include "platform/speaker_timeline.h"
 
 #include <algorithm>
 
-namespace platform::sdl {
+namespace platform {
 
 uint64_t ToneSchedule::place(uint64_t now) {
     const double at = static_cast<double>(now);
@@ -13,4 +13,4 @@ uint64_t ToneSchedule::place(uint64_t now) {
     return static_cast<uint64_t>(placed);
 }
 
-}  // namespace platform::sdl
+}  // namespace platform

@@ -8,7 +8,7 @@
 
 #include "platform/pc.h"
 
-namespace platform::sdl {
+namespace platform {
 
 // Lays each tone change no closer than one sound-queue slot (a third of a tick) after the one
 // before: the game makes the three queue steps of a frame within microseconds, and the PCs it
@@ -62,4 +62,4 @@ struct StampedTone {
     uint16_t hz;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform

@@ -1,8 +1,8 @@
-#include "platform/sdl/tone_synth.h"
+#include "platform/tone_synth.h"
 
 #include <algorithm>
 
-namespace platform::sdl {
+namespace platform {
 
 namespace {
 
@@ -83,4 +83,4 @@ void ToneSynth::render(float* out, int count, const Change* changes, int changeC
     }
 }
 
-}  // namespace platform::sdl
+}  // namespace platform
