@@ -253,6 +253,8 @@
   };
   page.reportDone = function () {
     page.ended = true;
+    // A normal quit reports nothing; the page still says that the game is over.
+    if (!reportLines.firstChild) page.reportLine('ZIRKOVAD has ended.', 7);
     if (page.audio) page.audio.context.close().catch(function () {});
     canvas.hidden = true;
     report.hidden = false;
