@@ -155,7 +155,8 @@ describe('the page with a fixed seed', () => {
         const tone = Math.max(bins[at - 1], bins[at], bins[at + 1]);
         const around = [...bins.slice(Math.round(3000 / hz), Math.round(4200 / hz)),
           ...bins.slice(Math.round(5800 / hz), Math.round(7000 / hz))].sort((a, b) => a - b);
-        window.standsOut = Math.max(window.standsOut, tone - around[around.length >> 1]);
+        const by = tone - around[around.length >> 1];
+        if (Number.isFinite(by)) window.standsOut = Math.max(window.standsOut, by);  // not silence
         if (window.listening) setTimeout(listen, 4);
       };
       listen();
@@ -234,4 +235,54 @@ test('a bad address says what is wrong instead of starting', async () => {
     assert.match(text, /not a whole number/, query);
     await page.close();
   }
+});
+
+test('the game\'s keys are kept from the browser; F11, Alt+Enter and a double click toggle full screen', async () => {
+  const page = await openPage(`?seed=${seed}`);
+  assert.equal(await waitForPicture(page, screens.title), 0, 'title');
+  const fullScreen = () => page.evaluate(() => document.fullscreenElement !== null);
+  await page.keyboard.down('AltLeft');
+  await tap(page, 'Enter');
+  await page.keyboard.up('AltLeft');
+  await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+  await tap(page, 'F11');
+  await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+  await page.mouse.click(512, 384, { clickCount: 2 });
+  await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+  assert.ok(await fullScreen());
+
+  await page.evaluate(() => {
+    window.kept = {};
+    window.addEventListener('keydown', (e) => { window.kept[e.code] = e.defaultPrevented; });
+  });
+  // F10 last: the game has ended then, and the page's button takes the keys.
+  const keys = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Space', 'ControlLeft',
+    'ControlRight', 'Enter', 'F2', 'F3', 'Escape', 'F1', 'Escape', 'F10'];
+  for (const key of keys) await tap(page, key);
+  const kept = await page.evaluate(() => window.kept);
+  assert.deepEqual(keys.filter((k) => kept[k] !== true), [], 'keys left to the browser');
+
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a gamepad plays through the pad mapper: Start in the menu starts the match', async () => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1024, height: 768 });
+  // The browser reports a pad in the standard layout; this one is the test's own.
+  await page.evaluateOnNewDocument(() => {
+    const button = () => ({ pressed: false, value: 0 });
+    window.testPad = { index: 0, id: 'test pad', connected: true, mapping: 'standard',
+      axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, button) };
+    navigator.getGamepads = () => [window.testPad];
+  });
+  await page.goto(`${server.url}?seed=${seed}`);
+  assert.equal(await waitForPicture(page, screens.title), 0, 'title');
+  await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
+  await sleep(200);
+  await page.evaluate(() => { window.testPad.buttons[9] = { pressed: true, value: 1 }; });
+  await sleep(300);
+  await page.evaluate(() => { window.testPad.buttons[9] = { pressed: false, value: 0 }; });
+  assert.equal(await waitForPicture(page, screens.play), 0, 'Start did not start the match');
+  await page.close();
 });
