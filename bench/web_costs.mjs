@@ -89,6 +89,20 @@ try {
     window.latencies = [];
     let pressedAt = 0;
     window.addEventListener('keydown', (e) => { if (!e.repeat) pressedAt = e.timeStamp; }, true);
+    // And when the game next ran after the key: the frame that reads it.
+    window.reached = [];
+    let reachedFrom = 0;
+    window.addEventListener('keydown', (e) => { if (!e.repeat) reachedFrom = e.timeStamp; }, true);
+    const sleep = zirkovadPage.sleep;
+    zirkovadPage.sleep = function (ms, wakeOnInput, wakeUp) {
+      sleep.call(this, ms, wakeOnInput, () => {
+        if (reachedFrom) {
+          window.reached.push(performance.now() - reachedFrom);
+          reachedFrom = 0;
+        }
+        wakeUp();
+      });
+    };
     const put = zirkovadPage.put;
     window.puts = 0;
     zirkovadPage.put = function (...args) {
@@ -118,7 +132,7 @@ try {
 
   // Taps of a steering key in the match; the match shows nothing new without keys, so the
   // first picture after a key is the frame that read it.
-  await page.evaluate(() => { window.latencies = []; });
+  await page.evaluate(() => { window.latencies = []; window.reached = []; });
   for (let i = 0; i < 20; i++) {
     await page.keyboard.down(i % 2 ? 'KeyD' : 'KeyA');
     await sleep(150);
@@ -126,10 +140,22 @@ try {
     await sleep(250);
   }
   const latencies = await page.evaluate(() => window.latencies);
+  const reached = await page.evaluate(() => window.reached);
   const tick = 65536 / 1193182 * 1000;
+  console.log(`key to the game's next frame, which reads it: median ${median(reached).toFixed(1)} ms, ` +
+    `max ${Math.max(...reached).toFixed(1)} ms`);
   console.log(`key to the picture of the frame that read it (${idlePuts} pictures in 2 s of a ` +
     `match without keys): median ${median(latencies).toFixed(1)} ms, ` +
     `max ${Math.max(...latencies).toFixed(1)} ms; a tick is ${tick.toFixed(1)} ms`);
+
+  // A hidden tab: the keys go up, nothing is drawn and the browser's timers slow down.
+  await page.keyboard.down('KeyX');
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await sleep(4000);  // the speaker's output has gone to sleep
+  const hidden = await cpuShare(cdp, () => sleep(seconds * 1000));
+  console.log(`match in a hidden tab, ${seconds} s: renderer ${hidden.renderer.toFixed(2)} % of a core, ` +
+    `all of Chromium ${hidden.all.toFixed(2)} %`);
 } finally {
   await browser.close();
   await server.close();

@@ -173,7 +173,7 @@ describe('the page with a fixed seed', () => {
     assert.ok(standsOut > 20, `5000 Hz stands out by only ${standsOut.toFixed(1)} dB`);
   });
 
-  test('focus lost mid-match leaves no key held', async () => {
+  test('focus lost or the tab hidden mid-match leaves no key held', async () => {
     await page.keyboard.down('KeyW');  // Blue drives up...
     await sleep(400);
     const moving = await pagePicture(page);
@@ -185,6 +185,22 @@ describe('the page with a fixed seed', () => {
     await sleep(600);
     assert.deepEqual(await pagePicture(page), stopped, 'Blue still moves after the focus went');
     await page.keyboard.up('KeyW');
+
+    // The same when the tab is hidden; shown again, the canvas is whole.
+    await page.keyboard.down('KeyS');
+    await sleep(400);
+    const other = await browser.newPage();
+    await other.bringToFront();
+    assert.ok(await page.evaluate(() => document.hidden));
+    await sleep(500);
+    await page.bringToFront();
+    await sleep(300);
+    const back = await pagePicture(page);
+    await sleep(600);
+    assert.deepEqual(await pagePicture(page), back, 'Blue still moves after the tab was hidden');
+    await expectSharpCanvas(page, 'shown again');
+    await page.keyboard.up('KeyS');
+    await other.close();
   });
 
   test('ESC, the overview, the title with statistics, F10 and the report on the page', async () => {

@@ -19,6 +19,7 @@ constexpr uint64_t padLookMicros = 16'000;
 constexpr uint64_t longestWaitMicros = 1'000'000;
 // Work that never waits would freeze the page: past this it gets a turn anyway.
 constexpr uint64_t longestBusyMicros = 100'000;
+constexpr uint64_t hiddenWaitMicros = 1'000'000;
 constexpr int maxEvents = 256;
 constexpr int maxPads = 4;
 
@@ -62,6 +63,9 @@ bool WebBackend::takeInput(Pc& pc) {
                     input = deliver(pc, keys_.handle(word & 0xFF, (word & 0x100) != 0)) || input;
                     break;
                 case BrowserEvent::allKeysUp:
+                    if (zw_page_visible() == 0) {
+                        audio_.speaker(now(), 0);  // hidden: no tone goes on meanwhile
+                    }
                     pads_.forgetHeld();
                     input = deliver(pc, keys_.allUp()) || input;
                     break;
@@ -104,6 +108,11 @@ bool WebBackend::yieldOnce(Pc& pc, uint64_t until, bool wakeOnInput) {
         until = std::min(until, t + padLookMicros);
     }
     until = std::min(until, t + longestWaitMicros);
+    if (zw_page_visible() == 0) {
+        // Nobody sees or plays a hidden tab: the game moves on a frame a second, as browsers
+        // throttle such tabs anyway, until the tab is shown again (which ends the wait).
+        until = std::max(until, t + hiddenWaitMicros);
+    }
     zw_wait(until > t ? static_cast<double>(until - t) / 1000.0 : 0.0, wakeOnInput ? 1 : 0);
     lastYield_ = now();
     return takeInput(pc);
@@ -137,7 +146,8 @@ void WebBackend::waitForInput(Pc& pc) {
 }
 
 void WebBackend::speaker(uint16_t hz) {
-    audio_.speaker(now(), hz);
+    // A hidden tab runs a frame a second: its sounds would drone on. It stays silent.
+    audio_.speaker(now(), zw_page_visible() != 0 ? hz : 0);
 }
 
 }  // namespace platform::web
