@@ -15,7 +15,10 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/cs
 export function serve(root) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = path.join(root, name === '/' ? 'index.html' : path.normalize(name));
+    let file = path.join(root, path.normalize(name));
+    if (file.startsWith(root) && fs.existsSync(file) && fs.statSync(file).isDirectory()) {
+      file = path.join(file, 'index.html');
+    }
     if (!file.startsWith(root) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
       response.writeHead(404).end();
       return;
