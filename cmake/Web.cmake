@@ -17,9 +17,10 @@ add_executable(zirkovad-web ${ZIRKOVAD_WEB_APP_SOURCES})
 target_link_libraries(zirkovad-web PRIVATE zirkovad_web)
 target_compile_options(zirkovad-web PRIVATE ${ZIRKOVAD_WARNINGS})
 set(ZIRKOVAD_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/browser.js)
-# The game waits only in zw_wait: Asyncify unwinds to the browser there and nowhere else.
+# The game waits only in zw_wait: Asyncify unwinds to the browser there and nowhere else,
+# keeping the frames of the whole call chain below it (room for far more than the game's).
 target_link_options(zirkovad-web PRIVATE
-  -sENVIRONMENT=web -sASYNCIFY=1 "-sASYNCIFY_IMPORTS=['zw_wait']"
+  -sENVIRONMENT=web -sASYNCIFY=1 "-sASYNCIFY_IMPORTS=['zw_wait']" -sASYNCIFY_STACK_SIZE=65536
   "-sEXPORTED_FUNCTIONS=['_main','_zirkovad_audio_fill','_zirkovad_picture']"
   -sINCOMING_MODULE_JS_API=['arguments','print','printErr','locateFile','onAbort']
   -sMIN_CHROME_VERSION=80 --js-library ${ZIRKOVAD_WEB_LIBRARY})

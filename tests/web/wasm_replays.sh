@@ -24,5 +24,5 @@ for script in "$replays"/*.script; do
         failed=$((failed + 1))
     fi
 done
-echo "wasm replays: $passed passed, $failed failed"
+echo "replays: $passed passed, $failed failed"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
