@@ -17,14 +17,18 @@ constexpr double jitterMicros = 5'000;
 }  // namespace
 
 void WebAudio::speaker(uint64_t now, uint16_t hz) {
-    lastChange_ = now;
+    // The game sets the speaker every frame; only a different tone keeps the output awake.
+    if (hz != lastHz_) {
+        lastChange_ = now;
+        lastHz_ = hz;
+    }
     silent_ = hz == 0;
     if (!silent_ && !wanted_) {
         wanted_ = true;
         zw_audio_wanted(1);
     }
-    if (zw_audio_rate() == 0) {
-        return;  // no output: the game goes on in silence
+    if (!wanted_ || zw_audio_rate() == 0) {
+        return;  // silence while the output sleeps, or no output: nothing to lay out
     }
     ring_.push(StampedTone{schedule_.place(now), hz});  // full only if the output stalled
 }

@@ -27,6 +27,7 @@ class WebAudio {
     bool silent_ = true;
     bool wanted_ = false;
     uint64_t lastChange_ = 0;
+    uint16_t lastHz_ = 0;
     int rate_ = 0;
     std::unique_ptr<ToneSynth> synth_;
     std::vector<float> block_;
