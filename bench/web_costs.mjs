@@ -1,8 +1,8 @@
 // What the page costs, measured in Debian's Chromium (headless): the transfer size, the time
 // from navigation to the title drawn, the renderer's processor time idle in the menu and in a
 // match with both players holding keys, and the time from a key to the picture it changes.
-//   node bench/web_costs.mjs [SITE-DIR] [SECONDS]      (after ./zirkovad-dev web or test, with
-//   tests/web's packages installed: cd tests/web && npm ci)
+//   node bench/web_costs.mjs [SITE-DIR] [SECONDS] [WIDTHxHEIGHT]   (after ./zirkovad-dev web or
+//   test, with tests/web's packages installed: cd tests/web && npm ci; the page 1024x768)
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -13,6 +13,7 @@ import { launchChromium, serve, sleep } from '../tests/web/support.mjs';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = path.resolve(process.argv[2] || path.join(here, '../build-web/site'));
 const seconds = Number(process.argv[3] || 10);
+const [width, height] = (process.argv[4] || '1024x768').split('x').map(Number);
 
 function transferSize() {
   let total = 0;
@@ -82,7 +83,7 @@ try {
 
   const cdp = await browser.target().createCDPSession();
   const page = await browser.newPage();
-  await page.setViewport({ width: 1024, height: 768 });
+  await page.setViewport({ width, height });
   await page.goto(server.url + '?seed=17418');
   await page.evaluate(() => {
     // Each picture put on the canvas after a key: the time from the key's event.
