@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/sdl/sharp_scaler.h"
+#include "platform/sharp_scaler.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ std::vector<uint32_t> picture() {
 void BM_SharpScaleFull(benchmark::State& state) {
     const std::vector<uint32_t> source = picture();
     std::vector<uint32_t> target(static_cast<size_t>(targetWidth) * targetHeight);
-    platform::sdl::SharpScaler scaler;
+    platform::SharpScaler scaler;
     for (auto _ : state) {
         scaler.scale(source.data(), sourceWidth, sourceHeight, target.data(), targetWidth,
                      targetWidth, targetHeight);
@@ -37,8 +37,8 @@ BENCHMARK(BM_SharpScaleFull)->Unit(benchmark::kMicrosecond);
 void scaleChangesOnly(benchmark::State& state, const std::vector<platform::ChangedCells>& changes) {
     const std::vector<uint32_t> source = picture();
     std::vector<uint32_t> target(static_cast<size_t>(targetWidth) * targetHeight);
-    std::vector<platform::sdl::TargetRect> written;
-    platform::sdl::SharpScaler scaler;
+    std::vector<platform::TargetRect> written;
+    platform::SharpScaler scaler;
     scaler.scale(source.data(), sourceWidth, sourceHeight, target.data(), targetWidth, targetWidth,
                  targetHeight);
     for (auto _ : state) {

@@ -30,8 +30,8 @@
 
 namespace {
 
+using platform::ToneSchedule;
 using platform::sdl::monotonicMicros;
-using platform::sdl::ToneSchedule;
 
 struct Arrival {
     uint64_t micros;

@@ -12,10 +12,17 @@ foreach(font ${ZIRKOVAD_FONT_FILES})
   endif()
 endforeach()
 
-find_package(ZLIB REQUIRED)
-add_executable(zirkovad-fontgen tools/fontgen/fontgen.cpp)
-target_link_libraries(zirkovad-fontgen PRIVATE ZLIB::ZLIB)
-target_compile_options(zirkovad-fontgen PRIVATE ${ZIRKOVAD_WARNINGS})
+# A cross build (WebAssembly) runs a generator built for this machine instead of its own.
+set(ZIRKOVAD_FONTGEN "" CACHE FILEPATH "A zirkovad-fontgen built for the build machine")
+if(ZIRKOVAD_FONTGEN)
+  add_executable(zirkovad-fontgen IMPORTED)
+  set_target_properties(zirkovad-fontgen PROPERTIES IMPORTED_LOCATION ${ZIRKOVAD_FONTGEN})
+else()
+  find_package(ZLIB REQUIRED)
+  add_executable(zirkovad-fontgen tools/fontgen/fontgen.cpp)
+  target_link_libraries(zirkovad-fontgen PRIVATE ZLIB::ZLIB)
+  target_compile_options(zirkovad-fontgen PRIVATE ${ZIRKOVAD_WARNINGS})
+endif()
 
 set(ZIRKOVAD_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/cp437_font.cpp)
 add_custom_command(

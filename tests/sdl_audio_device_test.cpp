@@ -66,7 +66,7 @@ TEST_F(DiskAudio, FirstToneAfterReopeningSoundsWhole) {
         }
     }
     ASSERT_LT(first, samples.size()) << "the tone was lost";
-    const double slotSamples = platform::sdl::ToneSchedule::slotMicros * 48000 / 1e6;
+    const double slotSamples = platform::ToneSchedule::slotMicros * 48000 / 1e6;
     EXPECT_NEAR(static_cast<double>(last - first), slotSamples, slotSamples * 0.1);
 }
 

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "platform/sdl/audio.h"
-#include "platform/sdl/speaker_timeline.h"
-#include "platform/sdl/tone_synth.h"
+#include "platform/speaker_timeline.h"
+#include "platform/tone_synth.h"
 
 namespace {
 
-using platform::sdl::ToneSchedule;
-using platform::sdl::ToneSynth;
+using platform::ToneSchedule;
+using platform::ToneSynth;
 
 constexpr int rate = 48000;
 
@@ -69,13 +69,12 @@ TEST(ToneSchedule, NoLagCarriesOverFromLateFrames) {
 }
 
 // What the audio thread renders of changes handed over in the order they were made.
-std::vector<platform::sdl::StampedTone> rendered(
-    const std::vector<platform::sdl::StampedTone>& made) {
-    platform::sdl::PendingTones pending;
+std::vector<platform::StampedTone> rendered(const std::vector<platform::StampedTone>& made) {
+    platform::PendingTones pending;
     for (const auto& tone : made) {
         EXPECT_TRUE(pending.add(tone));
     }
-    std::vector<platform::sdl::StampedTone> out;
+    std::vector<platform::StampedTone> out;
     for (; !pending.empty(); pending.pop()) {
         out.push_back(pending.front());
     }
@@ -84,7 +83,7 @@ std::vector<platform::sdl::StampedTone> rendered(
 
 TEST(PendingTones, AFrameStartingEarlyTakesTheSpeakerFromTheOneBefore) {
     ToneSchedule schedule;
-    std::vector<platform::sdl::StampedTone> made;
+    std::vector<platform::StampedTone> made;
     const auto play = [&](uint64_t start, std::vector<uint16_t> tones) {
         schedule.newFrame();
         for (uint16_t hz : tones) {
@@ -112,8 +111,8 @@ TEST(PendingTones, AFrameStartingEarlyTakesTheSpeakerFromTheOneBefore) {
 }
 
 TEST(PendingTones, FullRefusesAndKeepsOrder) {
-    platform::sdl::PendingTones pending;
-    for (uint64_t i = 0; i < platform::sdl::PendingTones::capacity; i++) {
+    platform::PendingTones pending;
+    for (uint64_t i = 0; i < platform::PendingTones::capacity; i++) {
         ASSERT_TRUE(pending.add({100 + i, 440}));
     }
     EXPECT_FALSE(pending.add({1000, 40}));
@@ -136,7 +135,7 @@ TEST(StreamRate, SlowDevicesGetTheStandardRateAndSdlConverts) {
 }
 
 TEST(SpscRing, InOrderAndBounded) {
-    platform::sdl::SpscRing<int, 4> ring;
+    platform::SpscRing<int, 4> ring;
     EXPECT_EQ(ring.peek(), nullptr);
     for (int i = 0; i < 4; i++) {
         EXPECT_TRUE(ring.push(i));

@@ -7,12 +7,12 @@
 #include "platform/renderer.h"
 #include "platform/sdl/picture_tracker.h"
 #include "platform/sdl/presenter.h"
-#include "platform/sdl/sharp_scaler.h"
+#include "platform/sharp_scaler.h"
 
 namespace {
 
-using platform::sdl::sharpFactor;
-using platform::sdl::SharpScaler;
+using platform::sharpFactor;
+using platform::SharpScaler;
 
 TEST(SharpScaling, FactorAndLetterbox) {
     EXPECT_EQ(sharpFactor(640, 400, 640, 400), 1);
@@ -95,7 +95,7 @@ TEST(SharpScaling, ChangedCellsGiveTheWholePicture) {
         return (seed >> 8) % n;
     };
     SharpScaler scaler;
-    std::vector<platform::sdl::TargetRect> written;
+    std::vector<platform::TargetRect> written;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.tw << "x" << c.th);
         const int pitch = c.tw + 7, cells = c.sw / 8;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/sdl/presenter.h"
-#include "platform/sdl/sharp_scaler.h"
 #include "platform/sdl/window_size.h"
+#include "platform/sharp_scaler.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(WindowSizes, EveryTargetPixelAndNoOther) {
         const std::vector<uint32_t> in = source(c.sw, c.sh, c.repeat);
         const int pitch = c.tw + 3;  // the columns past the width must stay as they were
         std::vector<uint32_t> out(static_cast<size_t>(pitch) * c.th, unwritten);
-        platform::sdl::SharpScaler scaler;
+        platform::SharpScaler scaler;
         scaler.scale(in.data(), c.sw, c.sh, out.data(), pitch, c.tw, c.th);
         int wrong = 0;
         for (int y = 0; y < c.th; y++) {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <thread>
 
-#include "platform/sdl/speaker_timeline.h"
-#include "platform/sdl/tone_synth.h"
+#include "platform/speaker_timeline.h"
+#include "platform/tone_synth.h"
 
 namespace platform::sdl {
 

@@ -8,7 +8,7 @@
 
 #include "platform/sdl/overlay.h"
 #include "platform/sdl/presenter.h"
-#include "platform/sdl/sharp_scaler.h"
+#include "platform/sharp_scaler.h"
 
 namespace platform::sdl {
 

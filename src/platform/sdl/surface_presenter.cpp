@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/rect_merge.h"
 #include "platform/sdl/overlay.h"
 #include "platform/sdl/presenter.h"
-#include "platform/sdl/rect_merge.h"
-#include "platform/sdl/sharp_scaler.h"
+#include "platform/sharp_scaler.h"
 
 namespace platform::sdl {
 

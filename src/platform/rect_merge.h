@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/sdl/sharp_scaler.h"
+#include "platform/sharp_scaler.h"
 
-namespace platform::sdl {
+namespace platform {
 
 // At most this many rectangles come out of mergeRects.
 inline constexpr int mergedRectsMost = 8;
@@ -15,4 +15,4 @@ inline constexpr int mergedRectsMost = 8;
 // joining first the ones whose bounding box adds the least area besides their own.
 void mergeRects(std::vector<TargetRect>& rects);
 
-}  // namespace platform::sdl
+}  // namespace platform

@@ -1,9 +1,9 @@
-#include "platform/sdl/rect_merge.h"
+#include "platform/rect_merge.h"
 
 #include <algorithm>
 #include <cstdint>
 
-namespace platform::sdl {
+namespace platform {
 
 namespace {
 
@@ -79,4 +79,4 @@ void mergeRects(std::vector<TargetRect>& rects) {
     }
 }
 
-}  // namespace platform::sdl
+}  // namespace platform

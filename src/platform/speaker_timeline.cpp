@@ -1,8 +1,8 @@
-#include "platform/sdl/speaker_timeline.h"
+#include "platform/speaker_timeline.h"
 
 #include <algorithm>
 
-namespace platform::sdl {
+namespace platform {
 
 uint64_t ToneSchedule::place(uint64_t now) {
     const double at = static_cast<double>(now);
@@ -32,4 +32,4 @@ void PendingTones::pop() {
     count_--;
 }
 
-}  // namespace platform::sdl
+}  // namespace platform

@@ -1,5 +1,7 @@
 // The changed areas of a picture, merged for the window system: every changed pixel still
 // covered, only a handful of rectangles, and no more area than the changes need.
+#include "platform/rect_merge.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,14 +9,13 @@
 #include <vector>
 
 #include "platform/renderer.h"
-#include "platform/sdl/rect_merge.h"
-#include "platform/sdl/sharp_scaler.h"
+#include "platform/sharp_scaler.h"
 
 namespace {
 
-using platform::sdl::mergedRectsMost;
-using platform::sdl::mergeRects;
-using platform::sdl::TargetRect;
+using platform::mergedRectsMost;
+using platform::mergeRects;
+using platform::TargetRect;
 
 constexpr int width = 1280, height = 960;
 
@@ -56,7 +57,7 @@ TEST(RectMerge, AMatchFrameComesOutAsAHandfulCoveringEveryChangedPixel) {
     std::mt19937 random(7);
     std::vector<uint32_t> source(platform::screenWidth * platform::screenHeight, 0xFF000000u);
     std::vector<uint32_t> target(static_cast<size_t>(width) * height);
-    platform::sdl::SharpScaler scaler;
+    platform::SharpScaler scaler;
     std::vector<TargetRect> written;
     scaler.scaleChanged(source.data(), platform::screenWidth, platform::screenHeight, nullptr,
                         target.data(), width, width, height, written);

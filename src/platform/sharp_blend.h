@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace platform::sdl {
+namespace platform {
 
 struct SharpTap {
     int first, second;  // source indices
@@ -22,4 +22,4 @@ void repeatPixels(const uint32_t* source, int count, int times, uint32_t* out);
 void blendColumns(const uint32_t* source, const SharpTap* taps, const uint16_t* lanes,
                   uint32_t* out, int count);
 
-}  // namespace platform::sdl
+}  // namespace platform

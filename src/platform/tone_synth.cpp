@@ -1,9 +1,9 @@
-#include "platform/sdl/tone_synth.h"
+#include "platform/tone_synth.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace platform::sdl {
+namespace platform {
 
 namespace {
 
@@ -106,4 +106,4 @@ void ToneSynth::render(float* out, int count, const Change* changes, int changeC
     }
 }
 
-}  // namespace platform::sdl
+}  // namespace platform

@@ -1,11 +1,11 @@
-#include "platform/sdl/sharp_scaler.h"
+#include "platform/sharp_scaler.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 
-namespace platform::sdl {
+namespace platform {
 
 int sharpFactor(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight) {
     const double ratio = std::max(static_cast<double>(targetWidth) / sourceWidth,
@@ -223,4 +223,4 @@ void SharpScaler::scaleChanged(const uint32_t* source, int sourceWidth, int sour
     }
 }
 
-}  // namespace platform::sdl
+}  // namespace platform

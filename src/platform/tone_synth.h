@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace platform::sdl {
+namespace platform {
 
 class ToneSynth {
   public:
@@ -36,4 +36,4 @@ class ToneSynth {
     float gainStep_;  // per sample
 };
 
-}  // namespace platform::sdl
+}  // namespace platform

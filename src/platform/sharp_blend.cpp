@@ -1,8 +1,8 @@
-#include "platform/sdl/sharp_blend.h"
+#include "platform/sharp_blend.h"
 
 #include "platform/sse2.h"
 
-namespace platform::sdl {
+namespace platform {
 
 namespace {
 
@@ -97,4 +97,4 @@ void blendColumns(const uint32_t* source, const SharpTap* taps, const uint16_t* 
     }
 }
 
-}  // namespace platform::sdl
+}  // namespace platform

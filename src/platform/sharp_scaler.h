@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/renderer.h"
-#include "platform/sdl/sharp_blend.h"
+#include "platform/sharp_blend.h"
 
-namespace platform::sdl {
+namespace platform {
 
 // The whole-number factor of the first step: the smallest that reaches the target, so the linear
 // step only ever shrinks a little and blends no more than the edges between source pixels.
@@ -54,4 +54,4 @@ class SharpScaler {
     std::vector<Span> lineSpans_, rowSpans_;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform

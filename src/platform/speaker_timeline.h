@@ -9,7 +9,7 @@
 
 #include "platform/pc.h"
 
-namespace platform::sdl {
+namespace platform {
 
 // Lays out a frame's tone changes from the frame's own start: the game makes the three queue
 // steps of a frame within microseconds, and the PCs it was made for took about a slot (a third
@@ -85,4 +85,4 @@ class PendingTones {
     size_t count_ = 0;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform

@@ -1,0 +1,23 @@
+// The page address's options: ?seed=N and ?adapter=CODE, as the runner's --seed and --adapter.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/pc.h"
+
+namespace web {
+
+struct PageOptions {
+    std::optional<uint64_t> seed;  // none: from the clock
+    platform::AdapterCode adapter = platform::adapterVga;
+};
+
+// `query`: the address's search part, with or without its "?". Other names are left alone, as
+// a web address may carry them; a bad value of ours is an error message.
+std::variant<PageOptions, std::string> parsePageOptions(std::string_view query);
+
+}  // namespace web

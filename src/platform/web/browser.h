@@ -1,0 +1,47 @@
+// What the page's script (browser.js) gives the backend. Only the WebAssembly build has it.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// Sleeps until `milliseconds` have passed, handing the thread to the browser meanwhile. Input
+// (with `wakeOnInput`) and a change of the canvas end it early.
+void zw_wait(double milliseconds, int wakeOnInput);
+// Events since the last call, one word each (see BrowserEvent); returns how many were written.
+int zw_take_events(int32_t* out, int max);
+// The canvas in device pixels.
+int zw_canvas_width();
+int zw_canvas_height();
+int zw_page_visible();
+// Copies the rectangle (x, y, w, h) of an RGBA picture of width x height pixels to the canvas.
+void zw_put(const uint8_t* rgba, int width, int height, int x, int y, int w, int h);
+// The audio output's sample rate, or 0 while there is none.
+int zw_audio_rate();
+// The speaker has been silent a while (0) or makes sound again (1): the page may let the audio
+// output sleep.
+void zw_audio_wanted(int wanted);
+// The gamepads' state, padStateWords words each; returns how many pads were written.
+int zw_pads(int32_t* out, int maxPads);
+// The exit report on the page, line by line, then the way to play again.
+void zw_report_line(const char* text, int colour);
+void zw_report_done();
+// Text for the page in place of the game, when it cannot start.
+void zw_fail(const char* text);
+}
+
+namespace platform::web {
+
+// zw_take_events's words: the kind in the top byte.
+enum class BrowserEvent : uint8_t {
+    key = 1,            // bits 0..7 HID usage, bit 8 pressed, bit 9 the browser's repeat
+    allKeysUp = 2,      // focus lost or the tab hidden
+    canvasChanged = 3,  // resized or shown again: its pixels are gone
+    padsChanged = 4,    // a gamepad came or went
+};
+
+// zw_pads's words per pad: the browser's index, the buttons of the standard layout as bits,
+// then the two sticks' axes and the two triggers, scaled to -32768..32767 and 0..32767.
+inline constexpr int padStateWords = 8;
+
+}  // namespace platform::web

@@ -1,0 +1,50 @@
+// The backend of the page: canvas, browser keyboard and gamepads, and the page's audio. The game
+// runs as it is; its waits hand the thread to the browser until the next tick or input.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/pc.h"
+#include "platform/web/canvas_presenter.h"
+#include "platform/web/web_audio.h"
+#include "platform/web/web_keys.h"
+#include "platform/web/web_pads.h"
+
+namespace platform::web {
+
+class WebBackend final : public Backend {
+  public:
+    explicit WebBackend(const PadLayout& pads);
+    ~WebBackend() override;
+
+    uint64_t now() override;
+    void pump(Pc& pc, PumpReason reason) override;
+    void waitUntil(Pc& pc, uint64_t deadline, bool wakeOnInput) override;
+    void waitForInput(Pc& pc) override;
+    void speaker(uint16_t hz) override;
+
+    // For the page: the speaker's next block, and the last picture shown.
+    WebAudio& audio() { return audio_; }
+    const uint32_t* picture() const { return canvas_.picture(); }
+
+  private:
+    // Takes the browser's events and the pads; true when key bytes reached the PC.
+    bool takeInput(Pc& pc);
+    bool deliver(Pc& pc, const std::vector<uint8_t>& bytes);
+    void presentIfVisible(Pc& pc);
+    // Shows the picture and sleeps until `until` at the latest; true when key bytes arrived.
+    bool yieldOnce(Pc& pc, uint64_t until, bool wakeOnInput);
+
+    WebKeys keys_;
+    WebPads pads_;
+    WebAudio audio_;
+    CanvasPresenter canvas_;
+    uint64_t lastYield_ = 0;
+    std::vector<int32_t> words_;
+};
+
+// The backend the page's callbacks reach; set while one exists.
+WebBackend* activeBackend();
+
+}  // namespace platform::web
