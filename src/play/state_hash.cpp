@@ -211,8 +211,12 @@ std::vector<FieldHash> stateFieldHashes(const rounds::RoundState& state) {
 }
 
 uint64_t stateHash(const rounds::RoundState& state) {
+    return combineFieldHashes(stateFieldHashes(state));
+}
+
+uint64_t combineFieldHashes(const std::vector<FieldHash>& fields) {
     Fnv h;
-    for (const FieldHash& field : stateFieldHashes(state)) {
+    for (const FieldHash& field : fields) {
         h.u64(field.hash);
     }
     return h.value();

@@ -25,6 +25,8 @@ std::vector<FieldHash> stateFieldHashes(const rounds::RoundState& state);
 
 // All of it in one 64-bit value (FNV-1a over the field hashes in their order).
 uint64_t stateHash(const rounds::RoundState& state);
+// The same from the field hashes already made.
+uint64_t combineFieldHashes(const std::vector<FieldHash>& fields);
 
 // The field names in the order stateFieldHashes gives them.
 std::vector<std::string_view> stateFieldNames();
