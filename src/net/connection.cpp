@@ -66,8 +66,8 @@ Connection::~Connection() {
 }
 
 std::variant<std::unique_ptr<Connection>, std::string> Connection::host(uint16_t port,
-                                                                       const JoinCode& code,
-                                                                       uint64_t seed) {
+                                                                        const JoinCode& code,
+                                                                        uint64_t seed) {
     std::string error;
     if (!startEnet(error)) {
         return error;
@@ -90,15 +90,16 @@ std::variant<std::unique_ptr<Connection>, std::string> Connection::host(uint16_t
 }
 
 std::variant<std::unique_ptr<Connection>, std::string> Connection::join(const HostAndPort& where,
-                                                                       const JoinCode& code,
-                                                                       uint16_t version) {
+                                                                        const JoinCode& code,
+                                                                        uint16_t version) {
     std::string error;
     if (!startEnet(error)) {
         return error;
     }
     ENetAddress address{};
     if (where.host.find(':') != std::string::npos) {
-        return "cannot reach " + where.host + ": this build of the network library speaks IPv4 only";
+        return "cannot reach " + where.host +
+               ": this build of the network library speaks IPv4 only";
     }
     if (enet_address_set_host(&address, where.host.c_str()) != 0) {
         return "cannot find the address of " + where.host;
@@ -314,8 +315,8 @@ void Connection::send(const Message& message, bool reliable) {
         return;
     }
     const std::vector<uint8_t> bytes = encode(message);
-    ENetPacket* packet = enet_packet_create(
-        bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    ENetPacket* packet =
+        enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (packet != nullptr && enet_peer_send(peer_, reliable ? 1 : 0, packet) != 0) {
         enet_packet_destroy(packet);
     }

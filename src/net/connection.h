@@ -23,9 +23,9 @@ namespace net {
 inline constexpr uint32_t peerTimeoutMilliseconds = 4000;
 
 struct LinkStats {
-    uint64_t bytesSent = 0;      // UDP payload, ENet's headers included
+    uint64_t bytesSent = 0;  // UDP payload, ENet's headers included
     uint64_t bytesReceived = 0;
-    uint64_t badPackets = 0;     // did not decode, or came at the wrong time
+    uint64_t badPackets = 0;       // did not decode, or came at the wrong time
     uint64_t strangerPackets = 0;  // from an address other than the peer's
 };
 
@@ -37,8 +37,8 @@ class Connection {
 
     // Listens on `port` (all IPv4 addresses). The peer is accepted later, during service().
     static std::variant<std::unique_ptr<Connection>, std::string> host(uint16_t port,
-                                                                      const JoinCode& code,
-                                                                      uint64_t seed);
+                                                                       const JoinCode& code,
+                                                                       uint64_t seed);
     // Connects and shakes hands within a few seconds; the error says why not, in one line.
     static std::variant<std::unique_ptr<Connection>, std::string> join(
         const HostAndPort& where, const JoinCode& code, uint16_t version = protocolVersion);

@@ -13,8 +13,8 @@ constexpr uint8_t keyboardVector = 9;
 KeyLink* attached = nullptr;
 
 // Every entry of the table a player's keys occupy, Blue's extra down key included.
-constexpr std::array<uint16_t, 12> playerEntries = {29, 17, 45, 32, 30, 31, 28, 72, 80, 77, 75,
-                                                    keyboard::escKey};
+constexpr std::array<uint16_t, 12> playerEntries = {29, 17, 45, 32, 30, 31,
+                                                    28, 72, 80, 77, 75, keyboard::escKey};
 
 bool held(const keyboard::KeyDownTable& table, uint16_t scan) {
     return table[scan] != 0;
@@ -25,8 +25,7 @@ uint8_t keysOfSet(const keyboard::KeyDownTable& table, int p) {
     uint8_t keys = 0;
     keys |= held(table, a.fireKey[p]) ? keyFire : 0;
     keys |= held(table, a.upKey[p]) ? keyUp : 0;
-    keys |= held(table, a.downKey[p]) ||
-                    (p == 1 && held(table, keyboard::blueAlternateDownKey))
+    keys |= held(table, a.downKey[p]) || (p == 1 && held(table, keyboard::blueAlternateDownKey))
                 ? keyDown
                 : 0;
     keys |= held(table, a.rightKey[p]) ? keyRight : 0;
@@ -68,6 +67,10 @@ void KeyLink::attach() {
     attached = this;
     physical_.fill(0);
     present(0, 0);
+}
+
+bool KeyLink::matchBegun() const {
+    return platform::pc().getInterruptVector(keyboardVector) == &keyboard::keyboardInterrupt;
 }
 
 // The game's handler runs on this machine's own table, then the frame's table comes back.

@@ -22,6 +22,8 @@ class KeyLink {
     // Takes over vector 9 once the match has installed the game's handler; the keys start
     // released, as the game's own table does.
     void attach();
+    // True when the game has just installed its handler for a new match.
+    bool matchBegun() const;
     int ownPlayer() const { return ownPlayer_; }
     // This machine's keys now: either key set steers the own tank; ESC is shared.
     uint8_t localKeys() const;

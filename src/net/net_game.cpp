@@ -20,7 +20,7 @@ constexpr uint8_t alarmColour = 12;
 constexpr uint32_t messageMilliseconds = 3000;
 
 std::string roundAndFrame(std::pair<int, int> at) {
-    return "round " + std::to_string(at.first + 1) + " frame " + std::to_string(at.second);
+    return "round " + std::to_string(at.first) + " frame " + std::to_string(at.second);
 }
 
 }  // namespace
@@ -87,7 +87,8 @@ bool NetGame::service(uint32_t milliseconds, Waiting waiting) {
         skipPressed_ = platform::pc().biosBufferPut({' ', 57});
         return skipPressed_;
     }
-    if (waiting == Waiting::menuIdle && theirReady_ && !startPressed_ && !inMatch_ && connection_->connected()) {
+    if (waiting == Waiting::menuIdle && theirReady_ && !startPressed_ && !inMatch_ &&
+        connection_->connected()) {
         startPressed_ = platform::pc().biosBufferPut({0, scanF1});
         return startPressed_;
     }
@@ -118,8 +119,7 @@ void NetGame::showStatus(const std::string& text, uint8_t colour) {
 void NetGame::clearStatus() {
     if (statusWidth_ > 0) {
         platform::console().window(1, 1, 80, 25);
-        shell::writeTextAt(32 + shell::program.statusShift, 25, 0,
-                           std::string(statusWidth_, ' '));
+        shell::writeTextAt(32 + shell::program.statusShift, 25, 0, std::string(statusWidth_, ' '));
         statusWidth_ = 0;
     }
 }

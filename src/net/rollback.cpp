@@ -60,7 +60,7 @@ uint8_t Rollback::remoteFor(int frame) const {
 }
 
 void Rollback::beforeFrame(rounds::RoundState& state, int round, int frame) {
-    if (round == 0 && frame == 1) {
+    if (keys_.matchBegun()) {
         keys_.attach();
         end_ = MatchEnd::none;
     }

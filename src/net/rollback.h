@@ -43,8 +43,8 @@ struct RollbackStats {
     uint64_t frames = 0;          // frames played forward
     uint64_t replayedFrames = 0;  // frames played again after a wrong prediction
     uint64_t rollbacks = 0;
-    uint64_t stalls = 0;        // frames that had to wait for the other player's keys
-    uint64_t stallMicros = 0;   // time spent so
+    uint64_t stalls = 0;       // frames that had to wait for the other player's keys
+    uint64_t stallMicros = 0;  // time spent so
     int deepestRollback = 0;
 };
 

@@ -1,0 +1,57 @@
+#include "apps/runner/network_run.h"
+
+#include <cstdio>
+
+#include "net/join_code.h"
+#include "net/rollback.h"
+
+namespace runner {
+
+std::variant<std::unique_ptr<net::Connection>, std::string> connectForRun(
+    const NetworkOptions& options, uint64_t seed, std::ostream& err) {
+    if (options.role == NetworkOptions::Role::join) {
+        return net::Connection::join(*net::parseHostAndPort(options.address),
+                                     *net::parseJoinCode(options.code));
+    }
+    const net::JoinCode code = net::makeJoinCode();
+    auto hosted = net::Connection::host(options.port, code, seed);
+    if (std::holds_alternative<std::string>(hosted)) {
+        return hosted;
+    }
+    net::Connection& connection = *std::get<std::unique_ptr<net::Connection>>(hosted);
+    for (const std::string& address : net::localAddresses()) {
+        err << "address=" << address << "\n";
+    }
+    err << "port=" << connection.port() << "\n"
+        << "code=" << net::toString(code) << "\n";
+    err.flush();
+    const uint64_t deadline = net::steadyMilliseconds() + hostWaitMilliseconds;
+    while (!connection.connected() && net::steadyMilliseconds() < deadline) {
+        connection.service(100);
+    }
+    if (!connection.connected()) {
+        return "nobody joined within " + std::to_string(hostWaitMilliseconds / 1000) + " s";
+    }
+    return hosted;
+}
+
+std::string networkFigures(const net::LinkStats& link, const net::RollbackStats& rollback,
+                           double seconds) {
+    char line[400];
+    const double span = seconds > 0 ? seconds : 1;
+    std::snprintf(line, sizeof line,
+                  "net: %.1f s, sent %llu B (%.0f B/s), received %llu B (%.0f B/s); frames %llu, "
+                  "rollbacks %llu (frames replayed %llu, deepest %d); stalls %llu (%.0f ms); "
+                  "bad packets %llu, strangers' packets %llu",
+                  seconds, static_cast<unsigned long long>(link.bytesSent), link.bytesSent / span,
+                  static_cast<unsigned long long>(link.bytesReceived), link.bytesReceived / span,
+                  static_cast<unsigned long long>(rollback.frames),
+                  static_cast<unsigned long long>(rollback.rollbacks),
+                  static_cast<unsigned long long>(rollback.replayedFrames),
+                  rollback.deepestRollback, static_cast<unsigned long long>(rollback.stalls),
+                  rollback.stallMicros / 1000.0, static_cast<unsigned long long>(link.badPackets),
+                  static_cast<unsigned long long>(link.strangerPackets));
+    return line;
+}
+
+}  // namespace runner
