@@ -13,7 +13,7 @@
 
 namespace net {
 
-class NetGame : public PeerLink, public shell::MatchGate {
+class NetGame final : public PeerLink, public shell::MatchGate {
   public:
     // `onConfirmed` gets every frame both players' keys decided, with its hashes.
     NetGame(std::unique_ptr<Connection> connection, Rollback::ConfirmedFrame onConfirmed);

@@ -41,6 +41,7 @@ Rollback::Rollback(PeerLink& link, int ownPlayer, ConfirmedFrame onConfirmed)
 void Rollback::startRound(int round) {
     round_ = round;
     current_ = remoteLatest_ = peerAck_ = confirmed_ = 0;
+    remoteAdvantage_ = lastSlowdown_ = 0;
     local_.fill(0);
     remote_.fill(0);
     predicted_.fill(0);
@@ -83,6 +84,17 @@ void Rollback::beforeFrame(rounds::RoundState& state, int round, int frame) {
     if (stalled) {
         stats_.stalls++;
         stats_.stallMicros += microsNow() - waitStart;
+    }
+    // Ahead of the other by more than it is of us: fall back a tick now and then, so that
+    // neither side plays on guesses more than the round trip asks.
+    if (frame - remoteLatest_ - remoteAdvantage_ >= 2 &&
+        frame - lastSlowdown_ >= framesBetweenSlowdowns) {
+        lastSlowdown_ = frame;
+        stats_.slowdowns++;
+        const uint64_t until = microsNow() + tickMilliseconds * 1000;
+        while (microsNow() < until && !link_.peerGone()) {
+            waitForPeer(5);
+        }
     }
     if (link_.peerGone()) {
         stop(state, MatchEnd::peerGone);
@@ -270,6 +282,7 @@ void Rollback::takeInputs(const Inputs& inputs) {
     }
     peerAck_ = std::clamp<int>(inputs.ack, peerAck_, current_);
     const int last = inputs.first + static_cast<int>(inputs.keys.size()) - 1;
+    remoteAdvantage_ = std::clamp(last - inputs.ack, 0, maxFramesAhead);
     // Only what follows on from what we have, and never further ahead than a side may run.
     for (int f = remoteLatest_ + 1; f <= last && f <= current_ + maxFramesAhead + 1; f++) {
         if (f < inputs.first) {

@@ -41,7 +41,8 @@ std::string networkFigures(const net::LinkStats& link, const net::RollbackStats&
     const double span = seconds > 0 ? seconds : 1;
     std::snprintf(line, sizeof line,
                   "net: %.1f s, sent %llu B (%.0f B/s), received %llu B (%.0f B/s); frames %llu, "
-                  "rollbacks %llu (frames replayed %llu, deepest %d); stalls %llu (%.0f ms); "
+                  "rollbacks %llu (frames replayed %llu, deepest %d); stalls %llu (%.0f ms), "
+                  "slowdowns %llu; "
                   "bad packets %llu, strangers' packets %llu",
                   seconds, static_cast<unsigned long long>(link.bytesSent), link.bytesSent / span,
                   static_cast<unsigned long long>(link.bytesReceived), link.bytesReceived / span,
@@ -49,7 +50,9 @@ std::string networkFigures(const net::LinkStats& link, const net::RollbackStats&
                   static_cast<unsigned long long>(rollback.rollbacks),
                   static_cast<unsigned long long>(rollback.replayedFrames),
                   rollback.deepestRollback, static_cast<unsigned long long>(rollback.stalls),
-                  rollback.stallMicros / 1000.0, static_cast<unsigned long long>(link.badPackets),
+                  rollback.stallMicros / 1000.0,
+                  static_cast<unsigned long long>(rollback.slowdowns),
+                  static_cast<unsigned long long>(link.badPackets),
                   static_cast<unsigned long long>(link.strangerPackets));
     return line;
 }
