@@ -252,9 +252,9 @@ void Rollback::stop(rounds::RoundState& state, MatchEnd why) {
     state.roundOver = state.matchOver = true;
 }
 
-void Rollback::setLocalPause(bool paused) {
-    if (paused != localPause_) {
-        localPause_ = paused;
+void Rollback::setPaused(bool paused) {
+    if (paused != paused_) {
+        paused_ = paused;
         link_.send(Pause{paused}, true);
     }
 }
@@ -271,7 +271,7 @@ void Rollback::take(const Message& message) {
             end_ = MatchEnd::desync;
         }
     } else if (const Pause* pause = std::get_if<Pause>(&message)) {
-        remotePause_ = pause->paused;
+        paused_ = pause->paused;
     }
 }
 

@@ -65,9 +65,9 @@ class Rollback : public play::FrameHook {
     // For the testing of the desync detection: the World changes on this side alone after
     // this frame of this round.
     void corruptAfter(int round, int frame) { corruptAt_ = {round, frame}; }
-    // Pause of either side holds both.
-    void setLocalPause(bool paused);
-    bool paused() const { return localPause_ || remotePause_; }
+    // One pause for both games: either side starts it, either side ends it.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
 
     MatchEnd matchEnd() const { return end_; }
     // The frame both sides first differ at, after a desync.
@@ -113,7 +113,7 @@ class Rollback : public play::FrameHook {
     std::pair<int, int> corruptAt_{-1, -1};
     std::pair<int, int> desyncAt_{-1, -1};
     MatchEnd end_ = MatchEnd::none;
-    bool localPause_ = false, remotePause_ = false;
+    bool paused_ = false;
     uint64_t lastSent_ = 0;
     int remoteAdvantage_ = 0;  // how far the other was ahead of our keys, as it last said
     int lastSlowdown_ = 0;
