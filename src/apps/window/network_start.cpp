@@ -86,12 +86,13 @@ std::optional<NetworkStart> startNetwork(int argc, const char* const* argv, uint
             exitStatus = 1;
             return std::nullopt;
         }
-        std::printf("Waiting for the other player. They start:\n");
+        std::printf("Waiting for the other player: join code %s, UDP port %u. They start:\n",
+                    net::toString(code).c_str(), port);
         for (const std::string& address : net::localAddresses()) {
             std::printf("  zirkovad --join %s:%u %s\n", address.c_str(), port,
                         net::toString(code).c_str());
         }
-        std::printf("(UDP port %u must be reachable; the menu starts the match with F1)\n", port);
+        std::printf("(with this machine's address as they reach it; F1 starts the match)\n");
         std::fflush(stdout);
         start.game = makeGame(std::get<std::unique_ptr<net::Connection>>(std::move(hosted)));
         return start;
