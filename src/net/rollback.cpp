@@ -42,6 +42,7 @@ void Rollback::startRound(int round) {
     round_ = round;
     current_ = remoteLatest_ = peerAck_ = confirmed_ = 0;
     remoteAdvantage_ = lastSlowdown_ = 0;
+    leadAverage_ = 0;
     local_.fill(0);
     remote_.fill(0);
     predicted_.fill(0);
@@ -87,9 +88,11 @@ void Rollback::beforeFrame(rounds::RoundState& state, int round, int frame) {
     }
     // Ahead of the other by more than it is of us: fall back a tick now and then, so that
     // neither side plays on guesses more than the round trip asks.
-    if (frame - remoteLatest_ - remoteAdvantage_ >= 2 &&
-        frame - lastSlowdown_ >= framesBetweenSlowdowns) {
+    // The difference is twice the lead; averaged, so that jitter alone slows nobody.
+    leadAverage_ += (frame - remoteLatest_ - remoteAdvantage_ - leadAverage_) / 16;
+    if (leadAverage_ >= 2 && frame - lastSlowdown_ >= framesBetweenSlowdowns) {
         lastSlowdown_ = frame;
+        leadAverage_ -= 2;  // one tick given up takes that much of the lead
         stats_.slowdowns++;
         const uint64_t until = microsNow() + tickMilliseconds * 1000;
         while (microsNow() < until && !link_.peerGone()) {

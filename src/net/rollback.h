@@ -117,6 +117,7 @@ class Rollback : public play::FrameHook {
     uint64_t lastSent_ = 0;
     int remoteAdvantage_ = 0;  // how far the other was ahead of our keys, as it last said
     int lastSlowdown_ = 0;
+    double leadAverage_ = 0;  // how much further ahead of the other's keys we are than it of ours
     RollbackStats stats_;
 };
 

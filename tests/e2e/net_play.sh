@@ -4,7 +4,8 @@
 # CASE: clean    a whole match; both frame-hash files identical; garbage and oversized packets
 #                from a stranger meanwhile are dropped and counted
 #       lossy    the same through a wire with 75 +- 10 ms each way (vde2's wirefilter) and 5 %
-#                of the datagrams dropped on each side (nftables)
+#                of the datagrams dropped on each side (nftables); delay=MS+JITTER and
+#                loss=PERCENT in the environment change them, for measurements
 #       killed   the joiner is killed mid-match: the host says so within 5 s and goes on alone
 #       desync   the host's game is made to differ at a frame: both stop, naming that frame
 # Needs root (namespaces); exits 77, which CTest counts as skipped, without it.
@@ -92,8 +93,8 @@ lossy_input() {
 table inet zkloss {
     chain in {
         type filter hook input priority 0;
-        udp dport $port numgen random mod 100 < 5 drop
-        udp sport $port numgen random mod 100 < 5 drop
+        udp dport $port numgen random mod 100 < ${loss:-5} drop
+        udp sport $port numgen random mod 100 < ${loss:-5} drop
     }
 }
 NFT

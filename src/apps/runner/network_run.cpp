@@ -1,5 +1,7 @@
 #include "apps/runner/network_run.h"
 
+#include <sys/resource.h>
+
 #include <cstdio>
 
 #include "net/join_code.h"
@@ -35,6 +37,17 @@ std::variant<std::unique_ptr<net::Connection>, std::string> connectForRun(
     return hosted;
 }
 
+namespace {
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+}  // namespace
+
 std::string networkFigures(const net::LinkStats& link, const net::RollbackStats& rollback,
                            double seconds) {
     char line[400];
@@ -43,7 +56,7 @@ std::string networkFigures(const net::LinkStats& link, const net::RollbackStats&
                   "net: %.1f s, sent %llu B (%.0f B/s), received %llu B (%.0f B/s); frames %llu, "
                   "rollbacks %llu (frames replayed %llu, deepest %d); stalls %llu (%.0f ms), "
                   "slowdowns %llu; "
-                  "bad packets %llu, strangers' packets %llu",
+                  "bad packets %llu, strangers' packets %llu; CPU %.2f s",
                   seconds, static_cast<unsigned long long>(link.bytesSent), link.bytesSent / span,
                   static_cast<unsigned long long>(link.bytesReceived), link.bytesReceived / span,
                   static_cast<unsigned long long>(rollback.frames),
@@ -53,7 +66,7 @@ std::string networkFigures(const net::LinkStats& link, const net::RollbackStats&
                   rollback.stallMicros / 1000.0,
                   static_cast<unsigned long long>(rollback.slowdowns),
                   static_cast<unsigned long long>(link.badPackets),
-                  static_cast<unsigned long long>(link.strangerPackets));
+                  static_cast<unsigned long long>(link.strangerPackets), cpuSeconds());
     return line;
 }
 
