@@ -64,6 +64,23 @@ TEST(NetConnection, TheRightCodeJoinsAndGetsTheHostsSeed) {
     EXPECT_EQ(std::get<net::Desync>(*got).frame, 2);
 }
 
+// The menu may sit for minutes with nothing to say: the link's own pings keep it up.
+TEST(NetConnection, AQuietLinkStaysUp) {
+    const net::JoinCode code = net::makeJoinCode();
+    Hosted hosted = hostOnLoopback(code);
+    auto joined = joinServiced(*hosted.host, hosted.where, code);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<net::Connection>>(joined));
+    net::Connection& joiner = *std::get<std::unique_ptr<net::Connection>>(joined);
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(net::peerTimeoutMilliseconds + 1500);
+    while (std::chrono::steady_clock::now() < until) {
+        hosted.host->service(5);
+        joiner.service(5);
+    }
+    EXPECT_TRUE(hosted.host->connected());
+    EXPECT_TRUE(joiner.connected());
+}
+
 TEST(NetConnection, RefusalsSayWhyInOneLine) {
     const net::JoinCode code = *net::parseJoinCode("ABCD2345");
     Hosted hosted = hostOnLoopback(code);

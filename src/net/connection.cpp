@@ -158,13 +158,16 @@ int Connection::intercept(ENetHost* host, ENetEvent*) {
         return 0;
     }
     Connection& c = *owner->second;
+    if (!c.verified_ || c.peer_ == nullptr) {
+        return 0;
+    }
     // Once the game has its two players, nobody else's datagrams are even parsed.
-    if (c.verified_ && c.peer_ != nullptr &&
-        (host->receivedAddress.host != c.peer_->address.host ||
-         host->receivedAddress.port != c.peer_->address.port)) {
+    if (host->receivedAddress.host != c.peer_->address.host ||
+        host->receivedAddress.port != c.peer_->address.port) {
         c.stats_.strangerPackets++;
         return 1;
     }
+    c.lastHeard_ = steadyMilliseconds();  // the link's own pings count as signs of life
     return 0;
 }
 

@@ -188,6 +188,8 @@ bool NetGame::startMatch() {
     }
     inMatch_ = true;
     skipPressed_ = false;
+    matchStart_ = connection_->stats();
+    matchStartMs_ = steadyMilliseconds();
     log_.clear();
     play::setFrameHook(&rollback_);
     return true;
@@ -195,6 +197,10 @@ bool NetGame::startMatch() {
 
 void NetGame::afterMatch() {
     inMatch_ = false;
+    const LinkStats now = connection_->stats();
+    traffic_.bytesSent += now.bytesSent - matchStart_.bytesSent;
+    traffic_.bytesReceived += now.bytesReceived - matchStart_.bytesReceived;
+    traffic_.milliseconds += steadyMilliseconds() - matchStartMs_;
     play::setFrameHook(nullptr);
     std::string message;
     switch (rollback_.matchEnd()) {

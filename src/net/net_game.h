@@ -41,7 +41,9 @@ class NetGame final : public PeerLink, public shell::MatchGate {
     void setMatchEnded(std::function<void(MatchEnd)> onEnded) { onEnded_ = std::move(onEnded); }
     bool inMatch() const { return inMatch_; }
     Rollback& rollback() { return rollback_; }
+    const Rollback& rollback() const { return rollback_; }
     Connection& connection() { return *connection_; }
+    const Connection& connection() const { return *connection_; }
     // Every confirmed frame of the match so far, for a bug report after a desync.
     struct Confirmed {
         int round, frame;
@@ -49,6 +51,11 @@ class NetGame final : public PeerLink, public shell::MatchGate {
     };
     const std::vector<Confirmed>& matchLog() const { return log_; }
     void closeLink() { connection_->close(); }
+    // What the link carried while matches were played, for the bandwidth figures.
+    struct Traffic {
+        uint64_t bytesSent = 0, bytesReceived = 0, milliseconds = 0;
+    };
+    const Traffic& matchTraffic() const { return traffic_; }
 
   private:
     void dispatch();
@@ -70,6 +77,9 @@ class NetGame final : public PeerLink, public shell::MatchGate {
     bool goneTold_ = false;
     size_t statusWidth_ = 0;
     std::vector<Confirmed> log_;
+    Traffic traffic_;
+    LinkStats matchStart_;
+    uint64_t matchStartMs_ = 0;
 };
 
 // A fingerprint of the World and the random generator, which both sides must share before a

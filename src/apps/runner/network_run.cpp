@@ -48,25 +48,30 @@ double cpuSeconds() {
 
 }  // namespace
 
-std::string networkFigures(const net::LinkStats& link, const net::RollbackStats& rollback,
-                           double seconds) {
-    char line[400];
+std::string networkFigures(const net::NetGame& game, double seconds) {
+    const net::LinkStats link = game.connection().stats();
+    const net::RollbackStats& rollback = game.rollback().stats();
+    const net::NetGame::Traffic& traffic = game.matchTraffic();
+    const double matchSeconds = traffic.milliseconds > 0 ? traffic.milliseconds / 1000.0 : 1;
+    char line[512];
     const double span = seconds > 0 ? seconds : 1;
-    std::snprintf(line, sizeof line,
-                  "net: %.1f s, sent %llu B (%.0f B/s), received %llu B (%.0f B/s); frames %llu, "
-                  "rollbacks %llu (frames replayed %llu, deepest %d); stalls %llu (%.0f ms), "
-                  "slowdowns %llu; "
-                  "bad packets %llu, strangers' packets %llu; CPU %.2f s",
-                  seconds, static_cast<unsigned long long>(link.bytesSent), link.bytesSent / span,
-                  static_cast<unsigned long long>(link.bytesReceived), link.bytesReceived / span,
-                  static_cast<unsigned long long>(rollback.frames),
-                  static_cast<unsigned long long>(rollback.rollbacks),
-                  static_cast<unsigned long long>(rollback.replayedFrames),
-                  rollback.deepestRollback, static_cast<unsigned long long>(rollback.stalls),
-                  rollback.stallMicros / 1000.0,
-                  static_cast<unsigned long long>(rollback.slowdowns),
-                  static_cast<unsigned long long>(link.badPackets),
-                  static_cast<unsigned long long>(link.strangerPackets), cpuSeconds());
+    std::snprintf(
+        line, sizeof line,
+        "net: %.1f s, sent %llu B (%.0f B/s), received %llu B (%.0f B/s); in matches "
+        "(%.1f s) %.0f B/s sent, %.0f B/s received; frames %llu, "
+        "rollbacks %llu (frames replayed %llu, deepest %d); stalls %llu (%.0f ms), "
+        "slowdowns %llu; "
+        "bad packets %llu, strangers' packets %llu; CPU %.2f s",
+        seconds, static_cast<unsigned long long>(link.bytesSent), link.bytesSent / span,
+        static_cast<unsigned long long>(link.bytesReceived), link.bytesReceived / span,
+        traffic.milliseconds / 1000.0, traffic.bytesSent / matchSeconds,
+        traffic.bytesReceived / matchSeconds, static_cast<unsigned long long>(rollback.frames),
+        static_cast<unsigned long long>(rollback.rollbacks),
+        static_cast<unsigned long long>(rollback.replayedFrames), rollback.deepestRollback,
+        static_cast<unsigned long long>(rollback.stalls), rollback.stallMicros / 1000.0,
+        static_cast<unsigned long long>(rollback.slowdowns),
+        static_cast<unsigned long long>(link.badPackets),
+        static_cast<unsigned long long>(link.strangerPackets), cpuSeconds());
     return line;
 }
 

@@ -8,7 +8,7 @@
 
 #include "apps/runner/runner_options.h"
 #include "net/connection.h"
-#include "net/rollback.h"
+#include "net/net_game.h"
 
 namespace runner {
 
@@ -21,7 +21,6 @@ std::variant<std::unique_ptr<net::Connection>, std::string> connectForRun(
     const NetworkOptions& options, uint64_t seed, std::ostream& err);
 
 // One line of what the link and the exchange did, for measurements.
-std::string networkFigures(const net::LinkStats& link, const net::RollbackStats& rollback,
-                           double seconds);
+std::string networkFigures(const net::NetGame& game, double seconds);
 
 }  // namespace runner

@@ -126,9 +126,7 @@ int runnerMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
     if (game) {
         game->closeLink();
         err << programName << ": "
-            << networkFigures(game->connection().stats(), game->rollback().stats(),
-                              (net::steadyMilliseconds() - started) / 1000.0)
-            << "\n";
+            << networkFigures(*game, (net::steadyMilliseconds() - started) / 1000.0) << "\n";
         game.reset();  // while the PC it wrapped is still there
     }
     for (auto [path, file] : {std::pair{&options.frameHashesPath, &hashFile},
