@@ -1,5 +1,7 @@
 #include "net/net_game.h"
 
+#include <sys/resource.h>
+
 #include "platform/console.h"
 #include "platform/pc.h"
 #include "platform/random.h"
@@ -18,6 +20,13 @@ constexpr uint8_t statusColour = 1 + 128;  // blinks, as "(creating world)" does
 constexpr uint8_t alarmColour = 12;
 // How long a message about the other player stays before the title goes on.
 constexpr uint32_t messageMilliseconds = 3000;
+
+double processorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 std::string roundAndFrame(std::pair<int, int> at) {
     return "round " + std::to_string(at.first) + " frame " + std::to_string(at.second);
@@ -39,6 +48,7 @@ NetGame::NetGame(std::unique_ptr<Connection> connection, Rollback::ConfirmedFram
       rollback_(*this, connection_->isHost() ? 1 : 2,
                 [this](const std::vector<play::FieldHash>& fields, int round, int frame) {
                     log_.push_back({round, frame, fields});
+                    countTraffic();
                     if (onConfirmed_) {
                         onConfirmed_(fields, round, frame);
                     }
@@ -51,6 +61,16 @@ NetGame::NetGame(std::unique_ptr<Connection> connection, Rollback::ConfirmedFram
 NetGame::~NetGame() {
     shell::setMatchGate(nullptr);
     play::setFrameHook(nullptr);
+}
+
+// Up to the latest confirmed frame: a run may end in the middle of a match.
+void NetGame::countTraffic() {
+    const LinkStats now = connection_->stats();
+    traffic_.bytesSent = trafficBefore_.bytesSent + now.bytesSent - matchStart_.bytesSent;
+    traffic_.bytesReceived =
+        trafficBefore_.bytesReceived + now.bytesReceived - matchStart_.bytesReceived;
+    traffic_.milliseconds = trafficBefore_.milliseconds + steadyMilliseconds() - matchStartMs_;
+    traffic_.processorSeconds = trafficBefore_.processorSeconds + processorSeconds() - matchCpu_;
 }
 
 void NetGame::say(const std::string& line) {
@@ -190,6 +210,8 @@ bool NetGame::startMatch() {
     skipPressed_ = false;
     matchStart_ = connection_->stats();
     matchStartMs_ = steadyMilliseconds();
+    trafficBefore_ = traffic_;
+    matchCpu_ = processorSeconds();
     log_.clear();
     play::setFrameHook(&rollback_);
     return true;
@@ -197,10 +219,6 @@ bool NetGame::startMatch() {
 
 void NetGame::afterMatch() {
     inMatch_ = false;
-    const LinkStats now = connection_->stats();
-    traffic_.bytesSent += now.bytesSent - matchStart_.bytesSent;
-    traffic_.bytesReceived += now.bytesReceived - matchStart_.bytesReceived;
-    traffic_.milliseconds += steadyMilliseconds() - matchStartMs_;
     play::setFrameHook(nullptr);
     std::string message;
     switch (rollback_.matchEnd()) {

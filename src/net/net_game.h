@@ -29,6 +29,10 @@ class NetGame final : public PeerLink, public shell::MatchGate {
     void wait(uint32_t milliseconds) override;
     bool peerGone() const override { return connection_->peerGone(); }
 
+    // The window's pause key in network play: one pause for both games, which either ends.
+    void setPaused(bool paused) { rollback_.setPaused(paused); }
+    bool paused() const { return rollback_.paused(); }
+
     // MatchGate
     bool startMatch() override;
     void afterMatch() override;
@@ -51,9 +55,10 @@ class NetGame final : public PeerLink, public shell::MatchGate {
     };
     const std::vector<Confirmed>& matchLog() const { return log_; }
     void closeLink() { connection_->close(); }
-    // What the link carried while matches were played, for the bandwidth figures.
+    // What the link carried while matches were played, and the processor time they took.
     struct Traffic {
         uint64_t bytesSent = 0, bytesReceived = 0, milliseconds = 0;
+        double processorSeconds = 0;
     };
     const Traffic& matchTraffic() const { return traffic_; }
 
@@ -77,9 +82,11 @@ class NetGame final : public PeerLink, public shell::MatchGate {
     bool goneTold_ = false;
     size_t statusWidth_ = 0;
     std::vector<Confirmed> log_;
-    Traffic traffic_;
+    void countTraffic();
+    Traffic traffic_, trafficBefore_;
     LinkStats matchStart_;
     uint64_t matchStartMs_ = 0;
+    double matchCpu_ = 0;
 };
 
 // A fingerprint of the World and the random generator, which both sides must share before a

@@ -53,25 +53,20 @@ std::string networkFigures(const net::NetGame& game, double seconds) {
     const net::RollbackStats& rollback = game.rollback().stats();
     const net::NetGame::Traffic& traffic = game.matchTraffic();
     const double matchSeconds = traffic.milliseconds > 0 ? traffic.milliseconds / 1000.0 : 1;
-    char line[512];
-    const double span = seconds > 0 ? seconds : 1;
+    const auto count = [](uint64_t n) { return static_cast<unsigned long long>(n); };
+    char line[600];
     std::snprintf(
         line, sizeof line,
-        "net: %.1f s, sent %llu B (%.0f B/s), received %llu B (%.0f B/s); in matches "
-        "(%.1f s) %.0f B/s sent, %.0f B/s received; frames %llu, "
-        "rollbacks %llu (frames replayed %llu, deepest %d); stalls %llu (%.0f ms), "
-        "slowdowns %llu; "
-        "bad packets %llu, strangers' packets %llu; CPU %.2f s",
-        seconds, static_cast<unsigned long long>(link.bytesSent), link.bytesSent / span,
-        static_cast<unsigned long long>(link.bytesReceived), link.bytesReceived / span,
-        traffic.milliseconds / 1000.0, traffic.bytesSent / matchSeconds,
-        traffic.bytesReceived / matchSeconds, static_cast<unsigned long long>(rollback.frames),
-        static_cast<unsigned long long>(rollback.rollbacks),
-        static_cast<unsigned long long>(rollback.replayedFrames), rollback.deepestRollback,
-        static_cast<unsigned long long>(rollback.stalls), rollback.stallMicros / 1000.0,
-        static_cast<unsigned long long>(rollback.slowdowns),
-        static_cast<unsigned long long>(link.badPackets),
-        static_cast<unsigned long long>(link.strangerPackets), cpuSeconds());
+        "net: %.1f s, sent %llu B, received %llu B; in matches (%.1f s) %.0f B/s sent, "
+        "%.0f B/s received, %.2f %% of a core; frames %llu, rollbacks %llu (frames replayed "
+        "%llu, deepest %d); stalls %llu (%.0f ms), slowdowns %llu; bad packets %llu, "
+        "strangers' packets %llu; CPU %.2f s",
+        seconds, count(link.bytesSent), count(link.bytesReceived), traffic.milliseconds / 1000.0,
+        traffic.bytesSent / matchSeconds, traffic.bytesReceived / matchSeconds,
+        100 * traffic.processorSeconds / matchSeconds, count(rollback.frames),
+        count(rollback.rollbacks), count(rollback.replayedFrames), rollback.deepestRollback,
+        count(rollback.stalls), rollback.stallMicros / 1000.0, count(rollback.slowdowns),
+        count(link.badPackets), count(link.strangerPackets), cpuSeconds());
     return line;
 }
 
