@@ -40,7 +40,7 @@ Rollback::Rollback(PeerLink& link, int ownPlayer, ConfirmedFrame onConfirmed)
 
 void Rollback::startRound(int round) {
     round_ = round;
-    current_ = remoteLatest_ = peerAck_ = confirmed_ = 0;
+    current_ = liveFrame_ = remoteLatest_ = peerAck_ = confirmed_ = 0;
     remoteAdvantage_ = lastSlowdown_ = 0;
     leadAverage_ = 0;
     local_.fill(0);
@@ -158,6 +158,7 @@ void Rollback::afterFrame(rounds::RoundState& state, int, int frame) {
         state.roundOver = state.matchOver = true;
         return;
     }
+    liveFrame_ = frame;
     hashFrame(state, frame);
     link_.wait(0);
     resolve(state);
@@ -192,7 +193,8 @@ void Rollback::resolve(rounds::RoundState& state) {
 // Back to the frame that was guessed wrong, and forward again to where the game was, unseen
 // and unheard. A round whose end the other's keys bring forward ends there.
 void Rollback::runAgain(rounds::RoundState& state, int from) {
-    const int to = current_;
+    // Up to the frame the loop is at, even when an earlier replay had ended the round sooner.
+    const int to = liveFrame_;
     stats_.rollbacks++;
     stats_.deepestRollback = std::max(stats_.deepestRollback, to - from + 1);
     const bool soundOn = state.soundOn;
@@ -283,7 +285,7 @@ void Rollback::takeInputs(const Inputs& inputs) {
     if (inputs.round != round_) {
         return;
     }
-    peerAck_ = std::clamp<int>(inputs.ack, peerAck_, current_);
+    peerAck_ = std::max(peerAck_, std::min<int>(inputs.ack, current_));
     const int last = inputs.first + static_cast<int>(inputs.keys.size()) - 1;
     remoteAdvantage_ = std::clamp(last - inputs.ack, 0, maxFramesAhead);
     // Only what follows on from what we have, and never further ahead than a side may run.

@@ -102,6 +102,7 @@ class Rollback : public play::FrameHook {
     ConfirmedFrame onConfirmed_;
     int round_ = -1;
     int current_ = 0;       // the frame the live game is after
+    int liveFrame_ = 0;     // the frame the match loop is at (later, if a replay ended sooner)
     int remoteLatest_ = 0;  // every frame of the other's keys up to here has arrived
     int peerAck_ = 0;       // the other has all of ours up to here
     int confirmed_ = 0;
