@@ -1,12 +1,14 @@
 // What network play pays when the other player's keys were guessed wrong: the snapshot of 8
 // frames ago put back, and those 8 frames played again (each one snapshotted and hashed again,
 // as the exchange does). A tick is 54.9 ms; this should need well under 10 % of it. Also the
-// cost every frame has in network play anyway: one snapshot and one state hash.
+// cost every frame has in network play anyway: one snapshot and the hashes of its state.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstring>
 
 #include "keyboard/key_state.h"
+#include "net/rollback.h"
 #include "net/snapshot.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/pc.h"
@@ -59,17 +61,19 @@ struct Match {
 
 void rollBackEightFrames(benchmark::State& bench) {
     Match match;
-    net::Snapshot from, scratch;
-    net::capture(match.state, from);
+    std::array<net::Snapshot, replayedFrames> before;
+    net::capture(match.state, before[0]);
+    const std::vector<play::FieldHash> start = play::stateFieldHashes(match.state);
     for (auto _ : bench) {
-        net::restore(from, match.state);
+        net::restore(before[0], match.state);
+        std::vector<play::FieldHash> previous = start;
         for (int f = 0; f < replayedFrames; f++) {
             if (f > 0) {
-                net::capture(match.state, scratch);
+                net::capture(match.state, before[f]);
             }
             play::runFrame(match.state);
             play::stepFrameMarker(match.state);
-            benchmark::DoNotOptimize(play::stateFieldHashes(match.state));
+            previous = net::sharedFieldHashes(match.state, &before[f], &previous);
         }
         benchmark::ClobberMemory();
     }
@@ -79,17 +83,23 @@ void rollBackEightFrames(benchmark::State& bench) {
 }
 BENCHMARK(rollBackEightFrames)->Unit(benchmark::kMillisecond);
 
-void snapshotAndHashOneFrame(benchmark::State& bench) {
+// What every networked frame adds to the frame itself: its snapshot and its hashes.
+void snapshotAndHashEachFrame(benchmark::State& bench) {
     Match match;
-    net::Snapshot snapshot;
+    net::Snapshot before;
+    std::vector<play::FieldHash> previous = play::stateFieldHashes(match.state);
     for (auto _ : bench) {
-        net::capture(match.state, snapshot);
-        benchmark::DoNotOptimize(play::stateFieldHashes(match.state));
+        net::capture(match.state, before);
+        bench.PauseTiming();
+        play::runFrame(match.state);
+        play::stepFrameMarker(match.state);
+        bench.ResumeTiming();
+        previous = net::sharedFieldHashes(match.state, &before, &previous);
         benchmark::ClobberMemory();
     }
     bench.counters["perTick"] =
         benchmark::Counter(0.0549, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(snapshotAndHashOneFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(snapshotAndHashEachFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

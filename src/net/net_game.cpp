@@ -163,7 +163,14 @@ bool NetGame::startMatch() {
     startPressed_ = false;
     if (connection_->peerGone()) {
         play::setFrameHook(nullptr);
-        return true;  // alone again: the game plays on one keyboard
+        if (goneShown_) {
+            return true;  // alone again: the game plays on one keyboard
+        }
+        goneShown_ = true;
+        showStatus("(the other player is gone)", alarmColour);
+        platform::pc().delay(messageMilliseconds);
+        clearStatus();
+        return false;
     }
     const Ready ours = readiness();
     bool sent = false;
@@ -173,6 +180,7 @@ bool NetGame::startMatch() {
             sent = true;
         }
         if (connection_->peerGone()) {
+            goneShown_ = true;
             showStatus("(the other player is gone)", alarmColour);
             platform::pc().delay(messageMilliseconds);
             clearStatus();
@@ -225,6 +233,7 @@ void NetGame::afterMatch() {
         case MatchEnd::none:
             return;
         case MatchEnd::peerGone:
+            goneShown_ = true;
             message = "(the other player is gone)";
             break;
         case MatchEnd::desync:

@@ -79,7 +79,8 @@ class NetGame final : public PeerLink, public shell::MatchGate {
     bool skipPressed_ = false;  // the F1 for the other's wish is in the key buffer
     bool inMatch_ = false;
     bool wasConnected_ = false;
-    bool goneTold_ = false;
+    bool goneTold_ = false;   // on the terminal
+    bool goneShown_ = false;  // on the title
     size_t statusWidth_ = 0;
     std::vector<Confirmed> log_;
     void countTraffic();

@@ -8,7 +8,7 @@ namespace net {
 namespace {
 
 // The window's events and the link are looked at in turn at least this often.
-constexpr uint64_t sliceMicros = 5000;
+constexpr uint64_t sliceMicros = 10'000;
 
 uint64_t realMicros() {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "play/match.h"
 #include "rounds/round_state.h"
@@ -24,16 +25,30 @@ uint64_t microsNow() {
                                      .count());
 }
 
-// The hash both sides agree on: the sound switch is each player's own.
-std::vector<play::FieldHash> sharedFields(rounds::RoundState& state) {
+constexpr size_t bandBytes = size_t{play::worldBandRows} * world::worldRowBytes;
+
+}  // namespace
+
+// The hash both sides agree on: the sound switch is each player's own. Only the World's bands
+// that differ from `before` (the World the frame started from, whose hashes are in `previous`)
+// are hashed again: most frames change one or two of them.
+std::vector<play::FieldHash> sharedFieldHashes(rounds::RoundState& state, const Snapshot* before,
+                                               const std::vector<play::FieldHash>* previous) {
+    std::array<uint64_t, play::worldBandCount> bands{};
+    const uint8_t* now = world::worldBase();
+    for (int b = 0; b < play::worldBandCount; b++) {
+        const size_t at = static_cast<size_t>(b) * bandBytes;
+        const bool same = before != nullptr && previous != nullptr &&
+                          std::memcmp(now + at, before->world.data() + at, bandBytes) == 0;
+        bands[b] = same ? (*previous)[previous->size() - play::worldBandCount + b].hash
+                        : play::worldBandHash(b);
+    }
     const bool soundOn = state.soundOn;
     state.soundOn = true;
-    std::vector<play::FieldHash> fields = play::stateFieldHashes(state);
+    std::vector<play::FieldHash> fields = play::stateFieldHashes(state, bands);
     state.soundOn = soundOn;
     return fields;
 }
-
-}  // namespace
 
 Rollback::Rollback(PeerLink& link, int ownPlayer, ConfirmedFrame onConfirmed)
     : link_(link), keys_(ownPlayer), onConfirmed_(std::move(onConfirmed)) {}
@@ -150,7 +165,10 @@ void Rollback::hashFrame(rounds::RoundState& state, int frame) {
     if (corruptAt_ == std::pair{round_, frame}) {
         world::worldBase()[world::worldBytes / 2] ^= 0x11;  // a dirt pixel turns to another
     }
-    slots_[frame % history].fieldsAfter = sharedFields(state);
+    const std::vector<play::FieldHash>& previous = slots_[(frame - 1) % history].fieldsAfter;
+    const bool known = frame > 1 && previous.size() > play::worldBandCount;
+    slots_[frame % history].fieldsAfter = sharedFieldHashes(
+        state, known ? &slots_[frame % history].before : nullptr, known ? &previous : nullptr);
 }
 
 void Rollback::afterFrame(rounds::RoundState& state, int, int frame) {

@@ -23,6 +23,12 @@ namespace net {
 // The most frames a side runs on predicted keys before it waits for the other.
 inline constexpr int maxFramesAhead = 8;
 
+// The hashes of the game after a frame that both sides compare: the sound switch, each
+// player's own, left out. With the snapshot the frame started from and the hashes of that
+// state, only the World's bands the frame changed are hashed again.
+std::vector<play::FieldHash> sharedFieldHashes(rounds::RoundState& state, const Snapshot* before,
+                                               const std::vector<play::FieldHash>* previous);
+
 // What the exchange needs of the link.
 class PeerLink {
   public:
