@@ -7,8 +7,13 @@ namespace net {
 
 namespace {
 
-// The window's events and the link are looked at in turn at least this often.
+// The window's waits and the link's cannot be one wait, so they take turns. A wait that a key
+// may end (the menu's) looks at the link often, so that the other's start is answered at once;
+// the wait for the next tick of a frame looks once a frame, as keys are read at a frame's start
+// anyway; longer waits often enough for the link to stay up.
 constexpr uint64_t sliceMicros = 10'000;
+constexpr uint64_t idleSliceMicros = 25'000;
+constexpr uint64_t longSliceMicros = 100'000;
 
 uint64_t realMicros() {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
@@ -50,7 +55,8 @@ void PeerBackend::waitUntil(platform::Pc& pc, uint64_t deadline, bool wakeOnInpu
     if (!virtualClock_) {
         // In slices: the window's wait and the link's cannot be one wait.
         while (inner_.now() < deadline) {
-            const uint64_t slice = std::min(deadline, inner_.now() + sliceMicros);
+            const uint64_t step = wakeOnInput ? idleSliceMicros : longSliceMicros;
+            const uint64_t slice = std::min(deadline, inner_.now() + step);
             inner_.waitUntil(pc, slice, wakeOnInput);
             const bool pressed = game_.service(0, waiting);
             if (wakeOnInput && (inner_.now() < slice || pressed)) {
@@ -84,7 +90,7 @@ void PeerBackend::waitForInput(platform::Pc& pc) {
         inner_.waitForInput(pc);  // the script's next key; the program ends if it has none
         return;
     }
-    const uint64_t slice = inner_.now() + sliceMicros;
+    const uint64_t slice = inner_.now() + idleSliceMicros;
     inner_.waitUntil(pc, slice, true);
     game_.service(0, NetGame::Waiting::forKey);
 }
