@@ -32,6 +32,10 @@ class NetGame final : public PeerLink, public shell::MatchGate {
     // The window's pause key in network play: one pause for both games, which either ends.
     void setPaused(bool paused) { rollback_.setPaused(paused); }
     bool paused() const { return rollback_.paused(); }
+    // The other side paused or went on: for the window to show it.
+    void setPauseListener(std::function<void(bool paused)> listener) {
+        rollback_.setPauseListener(std::move(listener));
+    }
 
     // MatchGate
     bool startMatch() override;

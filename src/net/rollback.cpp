@@ -294,7 +294,12 @@ void Rollback::take(const Message& message) {
             end_ = MatchEnd::desync;
         }
     } else if (const Pause* pause = std::get_if<Pause>(&message)) {
-        paused_ = pause->paused;
+        if (paused_ != pause->paused) {
+            paused_ = pause->paused;
+            if (pauseListener_) {
+                pauseListener_(paused_);
+            }
+        }
     }
 }
 

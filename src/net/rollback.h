@@ -74,6 +74,10 @@ class Rollback : public play::FrameHook {
     // One pause for both games: either side starts it, either side ends it.
     void setPaused(bool paused);
     bool paused() const { return paused_; }
+    // Told when the other side pauses or goes on.
+    void setPauseListener(std::function<void(bool paused)> listener) {
+        pauseListener_ = std::move(listener);
+    }
 
     MatchEnd matchEnd() const { return end_; }
     // The frame both sides first differ at, after a desync.
@@ -121,6 +125,7 @@ class Rollback : public play::FrameHook {
     std::pair<int, int> desyncAt_{-1, -1};
     MatchEnd end_ = MatchEnd::none;
     bool paused_ = false;
+    std::function<void(bool)> pauseListener_;
     uint64_t lastSent_ = 0;
     int remoteAdvantage_ = 0;  // how far the other was ahead of our keys, as it last said
     int lastSlowdown_ = 0;
