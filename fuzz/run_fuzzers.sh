@@ -12,7 +12,7 @@ mkdir -p "$findings"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
-for target in keyboard console script; do
+for target in keyboard console script net_packet; do
     corpus="$work/$target"
     mkdir -p "$corpus"
     if [ "$target" = script ]; then

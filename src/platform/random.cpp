@@ -40,4 +40,13 @@ uint64_t randomDraws() {
     return draws;
 }
 
+RandomState saveRandom() {
+    return {generator, draws};
+}
+
+void restoreRandom(const RandomState& state) {
+    generator = state.generator;
+    draws = state.draws;
+}
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 
 namespace platform {
 
@@ -14,5 +15,13 @@ int16_t random(int32_t n);
 
 // Draws taken since seeding: a cheap fingerprint of how the generator was used.
 uint64_t randomDraws();
+
+// The generator's whole state, so that network play can go back to an earlier frame.
+struct RandomState {
+    std::mt19937 generator;
+    uint64_t draws = 0;
+};
+RandomState saveRandom();
+void restoreRandom(const RandomState& state);
 
 }  // namespace platform

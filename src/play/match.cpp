@@ -13,12 +13,17 @@ namespace {
 
 FrameObserver frameObserver = nullptr;
 void* frameObserverContext = nullptr;
+FrameHook* frameHook = nullptr;
 
 }  // namespace
 
 void setFrameObserver(FrameObserver observer, void* context) {
     frameObserver = observer;
     frameObserverContext = context;
+}
+
+void setFrameHook(FrameHook* hook) {
+    frameHook = hook;
 }
 
 void setUpRound(rounds::RoundState& state) {
@@ -68,11 +73,19 @@ void playMatch(rounds::RoundState& state) {
         screen::drawPlayScreen();
         int frame = 0;
         do {
+            const int round = rounds::matchStats.roundNumber;
+            ++frame;
+            if (frameHook != nullptr) {
+                frameHook->beforeFrame(state, round, frame);
+            }
             runFrame(state);
             waitForNextTick(state);
             stepFrameMarker(state);
+            if (frameHook != nullptr) {
+                frameHook->afterFrame(state, round, frame);
+            }
             if (frameObserver != nullptr) {
-                frameObserver(state, rounds::matchStats.roundNumber, ++frame, frameObserverContext);
+                frameObserver(state, round, frame, frameObserverContext);
             }
         } while (!state.roundOver);
         endRound(state);

@@ -24,6 +24,21 @@ void playMatch(rounds::RoundState& state);
 using FrameObserver = void (*)(const rounds::RoundState& state, int round, int frame,
                                void* context);
 void setFrameObserver(FrameObserver observer, void* context = nullptr);
+
+// Network play's hold on the frame loop. beforeFrame may set the keys the frame reads;
+// afterFrame may go back to an earlier frame and play forward again through runFrame and
+// stepFrameMarker, or wait: the state it leaves is what the loop goes on from, roundOver
+// included, so a round ends only on what both players' keys decided. The observer sees the
+// frame after afterFrame. nullptr removes it.
+class FrameHook {
+  public:
+    virtual void beforeFrame(rounds::RoundState& state, int round, int frame) = 0;
+    virtual void afterFrame(rounds::RoundState& state, int round, int frame) = 0;
+
+  protected:
+    ~FrameHook() = default;
+};
+void setFrameHook(FrameHook* hook);
 void setUpRound(rounds::RoundState& state);
 void showRoundBanner();
 // One frame of play without the wait for the tick and the frame marker, so that tests,

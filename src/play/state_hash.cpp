@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint64_t fnvOffset = 14695981039346656037ull;
 constexpr uint64_t fnvPrime = 1099511628211ull;
-constexpr int worldBandRows = 64;
 
 // 64-bit FNV-1a, fed little-endian bytes of each value.
 class Fnv {
@@ -106,7 +105,7 @@ uint64_t soundQueueHash(const rounds::RoundState& state) {
     return h.value();
 }
 
-uint64_t worldBand(int band) {
+uint64_t worldBandOf(int band) {
     Fnv h;
     for (int y = band * worldBandRows; y < (band + 1) * worldBandRows; y++) {
         const uint8_t* row = world::worldRows[y];
@@ -159,10 +158,24 @@ constexpr std::string_view fieldNames[] = {"soundOn",
                                            "world384-447",
                                            "world448-511"};
 constexpr int worldBands = world::worldHeight / worldBandRows;
+static_assert(worldBands == worldBandCount);
 
 }  // namespace
 
+uint64_t worldBandHash(int band) {
+    return worldBandOf(band);
+}
+
 std::vector<FieldHash> stateFieldHashes(const rounds::RoundState& state) {
+    std::array<uint64_t, worldBandCount> bands{};
+    for (int band = 0; band < worldBands; band++) {
+        bands[band] = worldBandOf(band);
+    }
+    return stateFieldHashes(state, bands);
+}
+
+std::vector<FieldHash> stateFieldHashes(const rounds::RoundState& state,
+                                        const std::array<uint64_t, worldBandCount>& bands) {
     const rounds::MatchStats& stats = rounds::matchStats;
     std::vector<uint64_t> hashes = {
         oneFlag(state.soundOn),
@@ -199,8 +212,8 @@ std::vector<FieldHash> stateFieldHashes(const rounds::RoundState& state) {
         players16(stats.metersTravelled),
         playersFlag(stats.alive),
     };
-    for (int band = 0; band < worldBands; band++) {
-        hashes.push_back(worldBand(band));
+    for (uint64_t band : bands) {
+        hashes.push_back(band);
     }
     assert(hashes.size() == std::size(fieldNames));
     std::vector<FieldHash> fields;
@@ -211,8 +224,12 @@ std::vector<FieldHash> stateFieldHashes(const rounds::RoundState& state) {
 }
 
 uint64_t stateHash(const rounds::RoundState& state) {
+    return combineFieldHashes(stateFieldHashes(state));
+}
+
+uint64_t combineFieldHashes(const std::vector<FieldHash>& fields) {
     Fnv h;
-    for (const FieldHash& field : stateFieldHashes(state)) {
+    for (const FieldHash& field : fields) {
         h.u64(field.hash);
     }
     return h.value();

@@ -1,6 +1,7 @@
 // A fingerprint of the game after a frame: same input, same game, on every build.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,19 @@ struct FieldHash {
 // level.
 std::vector<FieldHash> stateFieldHashes(const rounds::RoundState& state);
 
+// The World's bands: rows 64 * band .. 64 * band + 63, the last fields of stateFieldHashes.
+inline constexpr int worldBandRows = 64;
+inline constexpr int worldBandCount = 8;
+uint64_t worldBandHash(int band);
+// The same as stateFieldHashes with the World's band hashes already known (network play
+// hashes again only the bands a frame changed).
+std::vector<FieldHash> stateFieldHashes(const rounds::RoundState& state,
+                                        const std::array<uint64_t, worldBandCount>& bands);
+
 // All of it in one 64-bit value (FNV-1a over the field hashes in their order).
 uint64_t stateHash(const rounds::RoundState& state);
+// The same from the field hashes already made.
+uint64_t combineFieldHashes(const std::vector<FieldHash>& fields);
 
 // The field names in the order stateFieldHashes gives them.
 std::vector<std::string_view> stateFieldNames();

@@ -26,6 +26,8 @@ constexpr uint8_t charEsc = 27;
 // on it.
 constexpr uint32_t menuIdleMilliseconds = 250;
 
+MatchGate* matchGate = nullptr;
+
 platform::Console& con() {
     return platform::console();
 }
@@ -67,10 +69,18 @@ void playFromMenu() {
     while (world::builder.worldStage != world::stageReady) {
         world::continueWorldBuild();  // keys read meanwhile are dropped
     }
+    if (matchGate != nullptr && !matchGate->startMatch()) {
+        drawTitleScreen();
+        program.worldReadyShown = false;  // the menu loop shows the status again
+        return;
+    }
     play::playMatch();
     program.statusShift = -20;
     beginNewWorld();
     program.worldReadyShown = false;
+    if (matchGate != nullptr) {
+        matchGate->afterMatch();
+    }
 }
 
 void runMenuLoop() {
@@ -125,6 +135,10 @@ void runMenuLoop() {
 }
 
 }  // namespace
+
+void setMatchGate(MatchGate* gate) {
+    matchGate = gate;
+}
 
 void clearWindow() {
     con().textColor(0);

@@ -9,6 +9,20 @@ namespace shell {
 // Runs start-up and the menu loop until F10; ends by throwing ProgramEnd (see program.h).
 [[noreturn]] void runProgram(uint64_t seed);
 
+// Network play's say in the menu: startMatch runs when F1 has been pressed and the World is
+// complete, in front of the cleared menu, and may wait for the other player; false goes back to
+// the title. afterMatch runs when the title is back after a match. nullptr: a match starts at
+// once, as always.
+class MatchGate {
+  public:
+    virtual bool startMatch() = 0;
+    virtual void afterMatch() = 0;
+
+  protected:
+    ~MatchGate() = default;
+};
+void setMatchGate(MatchGate* gate);
+
 void clearWindow();
 void parkCursor();
 void beginNewWorld();

@@ -68,11 +68,15 @@ void FrameHashRecorder::observe(const rounds::RoundState& state, int round, int 
 }
 
 void FrameHashRecorder::record(const rounds::RoundState& state, int round, int frame) {
-    const std::vector<play::FieldHash> fields = play::stateFieldHashes(state);
+    recordFields(play::stateFieldHashes(state), round, frame);
+}
+
+void FrameHashRecorder::recordFields(const std::vector<play::FieldHash>& fields, int round,
+                                     int frame) {
     if (hashes_ != nullptr) {
         char hex[17];
         std::snprintf(hex, sizeof hex, "%016llx",
-                      static_cast<unsigned long long>(play::stateHash(state)));
+                      static_cast<unsigned long long>(play::combineFieldHashes(fields)));
         *hashes_ << round << ' ' << frame << ' ' << hex << '\n';
     }
     if (fields_ != nullptr) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "play/state_hash.h"
 #include "rounds/round_state.h"
 
 namespace runner {
@@ -29,6 +30,8 @@ class FrameHashRecorder {
     FrameHashRecorder& operator=(const FrameHashRecorder&) = delete;
 
     void record(const rounds::RoundState& state, int round, int frame);
+    // The same from field hashes made elsewhere (network play's confirmed frames).
+    void recordFields(const std::vector<play::FieldHash>& fields, int round, int frame);
 
   private:
     static void observe(const rounds::RoundState& state, int round, int frame, void* context);

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "apps/runner/frame_hashes.h"
+#include "apps/runner/network_run.h"
 #include "apps/runner/runner_options.h"
+#include "net/net_game.h"
+#include "net/peer_backend.h"
 #include "platform/headless/screen_dump.h"
 #include "platform/renderer.h"
 
@@ -88,10 +91,44 @@ int runnerMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
             }
         }
     }
+    const bool networked = options.network.role != NetworkOptions::Role::none;
     FrameHashRecorder recorder(hashFile.is_open() ? &hashFile : nullptr,
-                               fieldFile.is_open() ? &fieldFile : nullptr);
-    Session session(options.session);
+                               fieldFile.is_open() ? &fieldFile : nullptr, !networked);
+    SessionOptions sessionOptions = options.session;
+    std::unique_ptr<net::NetGame> game;
+    if (networked) {
+        auto connected = connectForRun(options.network, sessionOptions.seed, err);
+        if (const std::string* error = std::get_if<std::string>(&connected)) {
+            err << programName << ": " << *error << "\n";
+            return 1;
+        }
+        auto connection = std::get<std::unique_ptr<net::Connection>>(std::move(connected));
+        sessionOptions.seed = connection->seed();  // the host's, so both build the same World
+        game = std::make_unique<net::NetGame>(
+            std::move(connection),
+            [&recorder](const std::vector<play::FieldHash>& fields, int round, int frame) {
+                recorder.recordFields(fields, round, frame);
+            });
+        game->setNotice([&err](const std::string& line) {
+            err << programName << ": " << line << "\n";
+            err.flush();
+        });
+        if (options.network.desyncRound >= 0) {
+            game->rollback().corruptAfter(options.network.desyncRound, options.network.desyncFrame);
+        }
+    }
+    Session session(sessionOptions);
+    if (game) {
+        session.putInFront(std::make_unique<net::PeerBackend>(session.backend(), *game, true));
+    }
+    const uint64_t started = net::steadyMilliseconds();
     const shell::RunResult result = session.run(script, writeDump);
+    if (game) {
+        game->closeLink();
+        err << programName << ": "
+            << networkFigures(*game, (net::steadyMilliseconds() - started) / 1000.0) << "\n";
+        game.reset();  // while the PC it wrapped is still there
+    }
     for (auto [path, file] : {std::pair{&options.frameHashesPath, &hashFile},
                               std::pair{&options.fieldHashesPath, &fieldFile}}) {
         if (file->is_open() && !file->flush()) {

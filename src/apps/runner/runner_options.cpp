@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 
+#include "net/join_code.h"
 #include "platform/headless/key_names.h"
 #include "platform/headless/pad_script.h"
 
@@ -46,6 +47,7 @@ std::string usageText() {
     return "usage: zirkovad-headless --script FILE --out DIR [--seed N] [--adapter CODE]\n"
            "                         [--memory-limit BYTES] [--hold KEY,KEY...]\n"
            "                         [--frame-hashes FILE] [--field-hashes FILE]\n"
+           "                         [--host [PORT] | --join HOST[:PORT] CODE]\n"
            "Runs ZIRKOVAD on a virtual clock with the key events of FILE; `dump NAME` lines\n"
            "write DIR/NAME.txt and DIR/NAME.png. Prints the exit report, then exit=N\n"
            "(exit=stopped when the script ended first).\n"
@@ -65,6 +67,14 @@ std::string usageText() {
            "  --frame-hashes FILE   one line per frame of play: ROUND FRAME HASH, the hash\n"
            "                        (16 hex digits) of the game state after the frame\n"
            "  --field-hashes FILE   the same state part by part, to tell what differs\n"
+           "  --host [PORT]         network play as Blue: writes code=CODE on standard error,\n"
+           "                        waits up to a minute for the other player (default port\n"
+           "                        4717), then runs with the script's keys for Blue; the\n"
+           "                        frame hashes are those both games confirmed\n"
+           "  --join HOST[:PORT] CODE  network play as Green, with the host's seed\n"
+           "  --desync-at ROUND:FRAME  for testing: this side's World changes after that frame\n"
+           "                        (as the frame hashes number them), which the other side\n"
+           "                        must notice\n"
            "Keys: " +
            platform::headless::keyNameList() +
            "\n"
@@ -90,10 +100,41 @@ std::variant<RunnerOptions, HelpRequested, UsageError> parseArguments(int argc,
             value = option.substr(equals + 1);
             option = option.substr(0, equals);
         }
-        const bool known = option == "--script" || option == "--out" || option == "--seed" ||
-                           option == "--adapter" || option == "--memory-limit" ||
-                           option == "--hold" || option == "--frame-hashes" ||
-                           option == "--field-hashes";
+        if (option == "--host") {
+            options.network.role = NetworkOptions::Role::host;
+            options.network.port = net::defaultPort;
+            if (value || (i + 1 < argc && argv[i + 1][0] != '-')) {
+                const std::string_view text = value ? *value : std::string_view(argv[++i]);
+                const auto port = net::parsePort(text);
+                if (!port) {
+                    return UsageError{"--host \"" + std::string(text) +
+                                      "\": not a port from 1 to 65535"};
+                }
+                options.network.port = *port;
+            }
+            continue;
+        }
+        if (option == "--join") {
+            if (value || i + 2 >= argc) {
+                return UsageError{"--join needs HOST[:PORT] and CODE"};
+            }
+            options.network.role = NetworkOptions::Role::join;
+            options.network.address = argv[++i];
+            options.network.code = argv[++i];
+            if (!net::parseHostAndPort(options.network.address)) {
+                return UsageError{"--join \"" + options.network.address +
+                                  "\": not HOST or HOST:PORT"};
+            }
+            if (!net::parseJoinCode(options.network.code)) {
+                return UsageError{"--join: \"" + options.network.code +
+                                  "\" is not a join code (8 letters and digits)"};
+            }
+            continue;
+        }
+        const bool known = option == "--script" || option == "--desync-at" || option == "--out" ||
+                           option == "--seed" || option == "--adapter" ||
+                           option == "--memory-limit" || option == "--hold" ||
+                           option == "--frame-hashes" || option == "--field-hashes";
         if (!known) {
             return UsageError{"unknown argument \"" + std::string(argv[i]) + "\""};
         }
@@ -112,6 +153,17 @@ std::variant<RunnerOptions, HelpRequested, UsageError> parseArguments(int argc,
             options.frameHashesPath = *value;
         } else if (option == "--field-hashes") {
             options.fieldHashesPath = *value;
+        } else if (option == "--desync-at") {
+            const size_t colon = value->find(':');
+            const auto round = parseNumber<uint16_t>(value->substr(0, colon));
+            const auto frame = colon == std::string_view::npos
+                                   ? std::nullopt
+                                   : parseNumber<uint16_t>(value->substr(colon + 1));
+            if (!round || !frame || *frame == 0) {
+                return UsageError{shown + ": not ROUND:FRAME"};
+            }
+            options.network.desyncRound = *round;
+            options.network.desyncFrame = *frame;
         } else if (option == "--seed") {
             const auto seed = parseNumber<uint64_t>(*value);
             if (!seed) {

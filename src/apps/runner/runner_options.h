@@ -9,12 +9,23 @@
 
 namespace runner {
 
+// Network play: host (waiting for one player) or join.
+struct NetworkOptions {
+    enum class Role : uint8_t { none, host, join } role = Role::none;
+    uint16_t port = 0;     // host: the port listened on
+    std::string address;   // join: HOST[:PORT]
+    std::string code;      // join: the code the host gave
+    int desyncRound = -1;  // testing: this side's game changes after this frame
+    int desyncFrame = -1;
+};
+
 struct RunnerOptions {
     std::string scriptPath;
     std::string outDir;
     SessionOptions session;
     std::string frameHashesPath;  // empty: none written
     std::string fieldHashesPath;
+    NetworkOptions network;
 };
 
 struct HelpRequested {};

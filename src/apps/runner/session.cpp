@@ -19,6 +19,15 @@ Session::~Session() {
     platform::installPc(nullptr);
 }
 
+void Session::putInFront(std::unique_ptr<platform::Backend> front) {
+    front_ = std::move(front);
+    platform::installPc(nullptr);
+    pc_ = std::make_unique<platform::Pc>(*front_,
+                                         platform::PcConfig{options_.adapter, options_.freeMemory});
+    platform::installPc(pc_.get());
+    platform::console().reset();
+}
+
 shell::RunResult Session::run(const platform::headless::Script& script,
                               const Session::DumpHandler& onDump) {
     // Keys held at start reach the BIOS handler before the program runs, so the shift flags

@@ -38,6 +38,9 @@ class Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    // Puts a backend of its own in front of the headless one (network play's), before run.
+    void putInFront(std::unique_ptr<platform::Backend> front);
+
     // Runs the program from start-up to its exit report with the script's events. Call once.
     shell::RunResult run(const platform::headless::Script& script, const DumpHandler& onDump);
 
@@ -47,6 +50,7 @@ class Session {
   private:
     SessionOptions options_;
     platform::headless::HeadlessBackend backend_{keyboard::padLayout()};
+    std::unique_ptr<platform::Backend> front_;
     std::unique_ptr<platform::Pc> pc_;
 };
 

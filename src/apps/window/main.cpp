@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "apps/window/network_start.h"
 #include "keyboard/pad_layout.h"
 #include "platform/pc.h"
 #include "platform/random.h"
@@ -122,9 +124,15 @@ void installSignalHandlers() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     installSignalHandlers();
     platform::sdl::setFatalEnd([] { fatalSignal(0); });
+    int exitStatus = 0;
+    std::optional<window::NetworkStart> network =
+        window::startNetwork(argc, argv, platform::timeOfDaySeed(), exitStatus);
+    if (!network) {
+        return exitStatus;
+    }
     std::unique_ptr<platform::sdl::SdlBackend> backend;
     try {
         backend = std::make_unique<platform::sdl::SdlBackend>(keyboard::padLayout());
@@ -133,11 +141,27 @@ int main() {
         return 1;
     }
     backend->setWindowIcon(screen::drawTankIcon(64), 64);
-    platform::Pc machine(*backend, platform::PcConfig{platform::adapterVga});
+    std::unique_ptr<net::PeerBackend> peerBackend;
+    if (network->game) {
+        peerBackend = std::make_unique<net::PeerBackend>(*backend, *network->game, false);
+        // One pause for both games: either side's Pause key stops both, either side goes on.
+        net::NetGame& game = *network->game;
+        platform::sdl::PauseState& pause = backend->pause();
+        pause.setListener([&game](bool paused) { game.setPaused(paused); });
+        game.setPauseListener([&pause](bool paused) { pause.set(paused); });
+        backend->setWhilePaused([&game] { game.service(0, net::NetGame::Waiting::other); });
+    }
+    platform::Backend& front =
+        peerBackend ? static_cast<platform::Backend&>(*peerBackend) : *backend;
+    platform::Pc machine(front, platform::PcConfig{platform::adapterVga});
     platform::installPc(&machine);
     backend->deliverHeldModifiers(machine);
 
-    const shell::RunResult result = shell::runGame(platform::timeOfDaySeed());
+    const shell::RunResult result = shell::runGame(network->seed);
+    if (network->game) {
+        network->game->closeLink();
+        network->game.reset();  // while the PC it wrapped is still there
+    }
 
     backend->close();  // the report belongs on the terminal, after the window has gone
     reportStarted = 1;

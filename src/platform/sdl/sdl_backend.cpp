@@ -140,13 +140,23 @@ void SdlBackend::stop() {
     clock_.start(monotonicMicros());
 }
 
+namespace {
+
+constexpr uint64_t whilePausedServiceMicros = 20'000;
+
+}  // namespace
+
 void SdlBackend::holdWhilePaused(Pc& pc) {
     if (stopped_) {
         return;
     }
     followPause(pc);
     while (pause_.paused()) {
-        waitOnce(pc, UINT64_MAX);  // presents the overlay, ends on a close or a signal
+        // Presents the overlay, ends on a close or a signal.
+        waitOnce(pc, whilePaused_ ? monotonicMicros() + whilePausedServiceMicros : UINT64_MAX);
+        if (whilePaused_) {
+            whilePaused_();
+        }
         followPause(pc);
     }
 }

@@ -4,6 +4,7 @@
 #include <SDL_events.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,9 @@ class SdlBackend final : public Backend {
     // the keyboard in a match pauses it. Another part of the program (network play) may pause and
     // resume it through set(), and learns of the player's own toggles through setListener().
     PauseState& pause() { return pause_; }
+    // Called every few milliseconds while the PC stands paused, so that a network link stays
+    // served and the other side's resume gets through.
+    void setWhilePaused(std::function<void()> service) { whilePaused_ = std::move(service); }
 
   private:
     // Handles one event; true when key bytes reached the PC.
@@ -85,6 +89,7 @@ class SdlBackend final : public Backend {
     bool presented_ = false;  // presented since the last pump (its replies may hold events)
     bool stopped_ = false;    // a ProgramStop was thrown: from now on only the report is shown
     PauseState pause_;
+    std::function<void()> whilePaused_;
     PcClock clock_;
     uint16_t tone_ = 0;  // what the PC's speaker plays
     Settings settings_;

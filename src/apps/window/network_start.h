@@ -1,0 +1,26 @@
+// The window's game over the network: its command line, the connection before the window
+// opens, and the files of a desync.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "net/net_game.h"
+#include "net/peer_backend.h"
+
+namespace window {
+
+struct NetworkStart {
+    std::unique_ptr<net::NetGame> game;  // null: the game on one keyboard
+    uint64_t seed = 0;                   // the host's, for both
+};
+
+// Parses `zirkovad [--host [PORT] | --join HOST[:PORT] CODE]`. The host listens and says on the
+// terminal what the other player needs; the joiner connects. An error is one line on stderr
+// and the exit status in `exitStatus` (1, or 64 for bad arguments).
+std::optional<NetworkStart> startNetwork(int argc, const char* const* argv, uint64_t localSeed,
+                                         int& exitStatus);
+
+}  // namespace window

@@ -1,0 +1,94 @@
+// The link to the other game over ENet (UDP): the host listens for one player who knows the
+// join code, the joiner connects; then both exchange messages of protocol.h. Packets from anyone
+// but the connected peer, and packets that do not decode, are dropped and counted.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "net/join_code.h"
+#include "net/protocol.h"
+
+typedef struct _ENetHost ENetHost;
+typedef struct _ENetPeer ENetPeer;
+typedef struct _ENetEvent ENetEvent;
+
+namespace net {
+
+// How long a side waits for the other before it counts as gone.
+inline constexpr uint32_t peerTimeoutMilliseconds = 4000;
+
+struct LinkStats {
+    uint64_t bytesSent = 0;  // UDP payload, ENet's headers included
+    uint64_t bytesReceived = 0;
+    uint64_t badPackets = 0;       // did not decode, or came at the wrong time
+    uint64_t strangerPackets = 0;  // from an address other than the peer's
+};
+
+class Connection {
+  public:
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Listens on `port` (all IPv4 addresses). The peer is accepted later, during service().
+    static std::variant<std::unique_ptr<Connection>, std::string> host(uint16_t port,
+                                                                       const JoinCode& code,
+                                                                       uint64_t seed);
+    // Connects and shakes hands within a few seconds; the error says why not, in one line.
+    static std::variant<std::unique_ptr<Connection>, std::string> join(
+        const HostAndPort& where, const JoinCode& code, uint16_t version = protocolVersion);
+
+    // Handles what arrived, waiting up to `milliseconds` for the first event.
+    void service(uint32_t milliseconds);
+    bool connected() const { return peer_ != nullptr && verified_; }
+    // The peer was there and is not any more (closed, crashed, or silent too long).
+    bool peerGone() const { return gone_; }
+    bool isHost() const { return isHost_; }
+    uint64_t seed() const { return seed_; }
+    uint16_t port() const;
+    const JoinCode& code() const { return code_; }
+
+    // Unreliable messages are for what the next one repeats anyway.
+    void send(const Message& message, bool reliable);
+    void flush();
+    // The next message from the peer, in order of arrival.
+    std::optional<Message> receive();
+    LinkStats stats() const;
+    // Says goodbye and waits a moment for the peer to hear it.
+    void close();
+
+  private:
+    Connection() = default;
+    void onConnect(ENetPeer* peer, uint32_t data);
+    void dropSilentVisitors();
+    void onReceive(ENetPeer* peer, const uint8_t* data, size_t length);
+    void onDisconnect(ENetPeer* peer);
+    void handshake(ENetPeer* peer, const Message& message);
+    void refuse(ENetPeer* peer, RefuseReason reason);
+    static int intercept(ENetHost* host, ENetEvent* event);
+    void markGone();
+
+    ENetHost* host_ = nullptr;
+    ENetPeer* peer_ = nullptr;  // the one peer messages are taken from
+    bool isHost_ = false;
+    bool verified_ = false;
+    bool gone_ = false;
+    JoinCode code_{};
+    uint64_t seed_ = 0;
+    uint64_t lastHeard_ = 0;  // milliseconds, steady clock
+    std::deque<Message> inbox_;
+    LinkStats stats_;
+    // For the joiner's handshake.
+    std::optional<Refuse> refused_;
+    bool welcomed_ = false;
+};
+
+// Milliseconds of a steady clock, for timeouts.
+uint64_t steadyMilliseconds();
+
+}  // namespace net

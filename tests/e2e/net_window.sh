@@ -1,0 +1,74 @@
+#!/bin/bash
+# Two real games in two windows play over the network on this machine's loopback: the host
+# starts the match with F1, both show the play screen, each side steers, ESC on the joining side
+# ends the match for both, and both quit normally.
+#   net_window.sh PATH/TO/zirkovad
+set -u
+
+game=${1:?usage: net_window.sh PATH/TO/zirkovad}
+test_name=net_window
+. "$(dirname "$0")/x11_session.sh"
+
+port=$((47300 + RANDOM % 500))
+host_pid=""
+host_window=""
+trap '[ -n "$host_pid" ] && kill -KILL "$host_pid" 2>/dev/null; x11_cleanup' EXIT
+
+x11_start 1400x768  # room for both windows side by side
+env SDL_AUDIODRIVER=dummy "$game" --host "$port" >"$x11_work/host.out" 2>"$x11_work/host.err" &
+host_pid=$!
+code=""
+for _ in $(seq 100); do
+    code=$(sed -n 's/.*join code \([A-Z0-9]*\),.*/\1/p' "$x11_work/host.out")
+    [ -n "$code" ] && break
+    sleep 0.1
+done
+[ -n "$code" ] || x11_fail "the host told no join code: $(cat "$x11_work/host.err")"
+
+# The joiner is the game the helpers watch; the host's window is kept aside.
+game_pid=$host_pid
+game_find_window nofocus
+host_window=$game_window
+env SDL_AUDIODRIVER=dummy "$game" --join "127.0.0.1:$port" "$code" >"$x11_work/game.out" \
+    2>"$x11_work/game.err" &
+game_pid=$!
+game_find_window nofocus
+join_window=$game_window
+timeout 5 xdotool windowmove "$host_window" 0 0 windowmove "$join_window" 700 0 ||
+    x11_fail "cannot place the windows"
+
+sleep 3  # both Worlds in the making
+timeout 5 xdotool windowfocus --sync "$host_window" || x11_fail "cannot focus the host"
+x_keys key F1
+for side in host join; do
+    if [ $side = host ]; then game_window=$host_window; else game_window=$join_window; fi
+    game_play_screen_up
+done
+echo "net_window: both games show the play screen"
+
+# Each steers its own tank from its own keyboard; then ESC on the joining side.
+x_keys keydown Up sleep 2 keyup Up
+timeout 5 xdotool windowfocus --sync "$host_window" || x11_fail "cannot focus the host"
+x_keys keydown x sleep 2 keyup x
+timeout 5 xdotool windowfocus --sync "$join_window" || x11_fail "cannot focus the joiner"
+x_keys keydown Escape sleep 0.3 keyup Escape
+sleep 2
+for window in "$host_window" "$join_window"; do
+    game_window=$window
+    x11_shot "$x11_work/after.png"
+    size=$(timeout 5 xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+    w=${size%x*} h=${size#*x}
+    im_convert "$x11_work/after.png" -crop "1x1+$((80 * w / 640))+$((350 * h / 400))" txt:- |
+        grep -qi '#656565' && x11_fail "ESC on one side did not end the match on both"
+done
+echo "net_window: ESC on the joining side ended the match on both"
+
+for window in "$join_window" "$host_window"; do
+    timeout 5 xdotool windowfocus --sync "$window" || x11_fail "cannot focus a window"
+    x_keys key space sleep 4 key F10
+done
+game_expect_status 0 20
+game_pid=$host_pid
+host_pid=""
+game_expect_status 0 20
+echo "net_window: both games quit normally"
