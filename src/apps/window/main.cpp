@@ -147,6 +147,7 @@ int main(int argc, char** argv) {
         // One pause for both games: either side's Pause key stops both, either side goes on.
         net::NetGame& game = *network->game;
         platform::sdl::PauseState& pause = backend->pause();
+        pause.setPauseOnFocusLoss(false);
         pause.setListener([&game](bool paused) { game.setPaused(paused); });
         game.setPauseListener([&pause](bool paused) { pause.set(paused); });
         backend->setWhilePaused([&game] { game.service(0, net::NetGame::Waiting::other); });

@@ -15,7 +15,7 @@ void PauseState::playerToggle() {
 }
 
 void PauseState::focusLost() {
-    if (!paused()) {
+    if (pauseOnFocusLoss_ && !paused()) {
         change(Cause::focusLost, true);
     }
 }

@@ -21,6 +21,10 @@ class PauseState {
     void focusLost();
     void keyPressed();
 
+    // Whether losing the keyboard pauses (it does by default). A network game leaves it off:
+    // the other player is not at this screen, and the keys are let go all the same.
+    void setPauseOnFocusLoss(bool on) { pauseOnFocusLoss_ = on; }
+
     // From outside the window (a network peer): the listener is not told.
     void set(bool paused);
     // Told of every pause and resume the local player makes, for a network layer to pass on.
@@ -30,6 +34,7 @@ class PauseState {
     void change(Cause cause, bool local);
 
     Cause cause_ = Cause::none;
+    bool pauseOnFocusLoss_ = true;
     std::function<void(bool)> listener_;
 };
 
