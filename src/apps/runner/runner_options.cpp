@@ -47,8 +47,8 @@ std::string usageText() {
            "                         [--memory-limit BYTES] [--hold KEY,KEY...]\n"
            "                         [--frame-hashes FILE] [--field-hashes FILE]\n"
            "Runs ZIRKOVAD on a virtual clock with the key events of FILE; `dump NAME` lines\n"
-           "write DIR/NAME.txt and DIR/NAME.png. Prints the exit report, then exit=N\n"
-           "(exit=stopped when the script ended first).\n"
+           "write DIR/NAME.txt and DIR/NAME.png. Prints the exit report, then exit=N; when\n"
+           "the script ends first, the runner stops the program and prints only exit=stopped.\n"
            "  --script FILE         the script: wait N, press KEY, release KEY, tap KEY,\n"
            "                        type TEXT, focus-lost, dump NAME, expect-exit; gamepads:\n"
            "                        pad-add N, pad-remove N, pad-press N BUTTON,\n"
@@ -80,6 +80,7 @@ std::string usageText() {
 std::variant<RunnerOptions, HelpRequested, UsageError> parseArguments(int argc,
                                                                       const char* const* argv) {
     RunnerOptions options;
+    bool haveScript = false;  // a second one would silently replace the first
     for (int i = 1; i < argc; i++) {
         std::string_view option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -105,6 +106,10 @@ std::variant<RunnerOptions, HelpRequested, UsageError> parseArguments(int argc,
         }
         const std::string shown = std::string(option) + " \"" + std::string(*value) + "\"";
         if (option == "--script") {
+            if (haveScript) {
+                return UsageError{"--script given twice: one script a run"};
+            }
+            haveScript = true;
             options.scriptPath = *value;
         } else if (option == "--out") {
             options.outDir = *value;
