@@ -6,6 +6,7 @@
 
 #include "platform/headless/key_names.h"
 #include "platform/headless/pad_script.h"
+#include "platform/headless/script.h"
 
 namespace runner {
 
@@ -53,7 +54,12 @@ std::string usageText() {
            "                        type TEXT, focus-lost, dump NAME, expect-exit; gamepads:\n"
            "                        pad-add N, pad-remove N, pad-press N BUTTON,\n"
            "                        pad-release N BUTTON, pad-tap N BUTTON,\n"
-           "                        pad-axis N AXIS VALUE (N 1..16)\n"
+           "                        pad-axis N AXIS VALUE (N 1..16); lines of at most " +
+           std::to_string(platform::headless::maxScriptLineBytes) +
+           "\n"
+           "                        bytes, and " +
+           std::to_string(platform::headless::maxScriptTicks) +
+           " ticks (about a week) in all\n"
            "  --out DIR             where dumps go (made if missing)\n"
            "  --seed N              seed of the game's random generator (default 1, so the\n"
            "                        same script gives the same run)\n"
