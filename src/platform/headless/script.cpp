@@ -101,7 +101,7 @@ class LineParser {
         return true;
     }
 
-    static std::string tooLong() {
+    static std::string pastTimeBound() {
         return "the script's time passes " + std::to_string(maxScriptTicks) +
                " ticks (about a week), the most a script may run";
     }
@@ -113,7 +113,7 @@ class LineParser {
         }
         const std::vector<PadInput>& inputs = std::get<std::vector<PadInput>>(parsed);
         if (!advance(inputs.size() - 1)) {  // pad-tap: the release a tick after the press
-            return tooLong();
+            return pastTimeBound();
         }
         const uint64_t first = tick_ - (inputs.size() - 1);
         for (size_t i = 0; i < inputs.size(); i++) {
@@ -135,7 +135,7 @@ class LineParser {
         if (argument.empty() || ec != std::errc{} || at != end) {
             return "wait needs a whole number of ticks, got " + quoted(argument);
         }
-        return advance(ticks) ? std::string{} : tooLong();
+        return advance(ticks) ? std::string{} : pastTimeBound();
     }
 
     std::string keyCommand(std::string_view command, std::string_view argument) {
@@ -151,8 +151,8 @@ class LineParser {
         } else if (command == "release") {
             add(breakBytes(*key));
         } else {
-            if (maxScriptTicks - tick_ < 1) {
-                return tooLong();
+            if (tick_ == maxScriptTicks) {
+                return pastTimeBound();  // no tick left for the release
             }
             tap(*key);
         }
@@ -174,7 +174,7 @@ class LineParser {
             }
         }
         if (text.size() > maxScriptTicks - tick_) {
-            return tooLong();
+            return pastTimeBound();
         }
         for (char c : text) {
             tap(*keyTyping(c));
