@@ -28,11 +28,12 @@ x11_fail() {
 # first size) is known and no key ever reaches a desktop in use. Exports DISPLAY. The server
 # picks its own display number (-displayfd): only it can tell which numbers are taken, for a
 # server of another container or chroot leaves no file in our /tmp and still answers on its
-# number. It writes the number once it takes clients.
+# number. It writes the number once it takes clients. A server that resets when its last client
+# leaves can refuse the next one meanwhile (the game right after the check here): -noreset.
 x11_start() {
     local number=""
     : >"$x11_work/display"
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 "${1}x24" 3>"$x11_work/display" \
+    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${1}x24" 3>"$x11_work/display" \
         >"$x11_work/xvfb.log" 2>&1 &
     x11_xvfb_pid=$!
     for _ in $(seq 100); do
