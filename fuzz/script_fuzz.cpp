@@ -1,8 +1,11 @@
 // The headless runner's script and command line over arbitrary text. A script that does not
-// parse gives one line on standard error naming the file and line, status 64, and nothing run;
-// no input crashes the parser. Scripts that do parse are not played (that is the replays' job).
+// parse gives one line on standard error naming the file and line, status 64, and nothing run,
+// its text shown only quoted and cut short; no line is read past its bound, no script spans more
+// than its bound of time, and no input crashes the parser. Scripts that do parse are not played
+// (that is the replays' job).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +25,32 @@ namespace {
 
 bool oneLine(const std::string& text) {
     return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
+}
+
+// An error shows the script's bytes quoted and cut short: printable ASCII and a bounded length,
+// whatever the script held.
+bool safeMessage(const std::string& message) {
+    if (message.empty() || message.size() > 512) {
+        return false;
+    }
+    for (const char c : message) {
+        if (c < 0x20 || c > 0x7E) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The same script with its first line made longer than any line may be: it fails there.
+void checkLineBound(const std::string& script) {
+    const size_t end = std::min(script.find('\n'), script.size());
+    std::istringstream in(script.substr(0, end) + std::string(hl::maxScriptLineBytes + 1, ' ') +
+                          script.substr(end));
+    const auto parsed = hl::parseScript(in);
+    const auto* error = std::get_if<hl::ScriptError>(&parsed);
+    if (error == nullptr || error->line != 1 || !safeMessage(error->message)) {
+        std::abort();
+    }
 }
 
 // The input up to its first NUL byte is the script; after it, NUL-separated arguments.
@@ -53,20 +82,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         checkArguments(input.substr(nul + 1));
     }
 
+    checkLineBound(script);
+
     std::istringstream in(script);
     const auto parsed = hl::parseScript(in);
     const auto* error = std::get_if<hl::ScriptError>(&parsed);
     if (error == nullptr) {
         const hl::Script& s = std::get<hl::Script>(parsed);
-        for (size_t i = 1; i < s.events.size(); i++) {
-            if (s.events[i].tick < s.events[i - 1].tick) {
-                std::abort();  // events in script order, ticks never decreasing
+        if (s.endTick > hl::maxScriptTicks) {
+            std::abort();  // a script's time is bounded
+        }
+        for (size_t i = 0; i < s.events.size(); i++) {
+            if ((i > 0 && s.events[i].tick < s.events[i - 1].tick) ||
+                s.events[i].tick > s.endTick) {
+                std::abort();  // events in script order, ticks never decreasing, none past the end
             }
         }
         return 0;
     }
-    if (error->line < 1 || error->message.empty() ||
-        error->message.find('\n') != std::string::npos) {
+    if (error->line < 1 || !safeMessage(error->message)) {
         std::abort();
     }
 

@@ -104,16 +104,10 @@ TEST_F(HeadlessRunner, ExitReportAndStatusForEachWayTheProgramEnds) {
          "exit=3\n",
          3},
         {"just enough memory", "wait 1\ntap F10\n", "--memory-limit 262144", "exit=0\n", 0},
-        {"script ends in the menu", "wait 40\n", "",
-         "Error: (unexpected error)\n"
-         "Program ZIRKOVAD aborting...\n"
-         "exit=stopped\n",
-         0},
-        {"empty script", "", "",
-         "Error: (unexpected error)\n"
-         "Program ZIRKOVAD aborting...\n"
-         "exit=stopped\n",
-         0},
+        // The runner stopped the program: no report of an unexpected stop.
+        {"script ends in the menu", "wait 40\n", "", "exit=stopped\n", 0},
+        {"script ends in a match", "wait 40\ntap F1\nwait 200\n", "", "exit=stopped\n", 0},
+        {"empty script", "", "", "exit=stopped\n", 0},
         {"expect-exit met", "tap F10\nexpect-exit\n", "", "exit=0\n", 0},
     };
     for (const Case& c : cases) {
@@ -127,7 +121,7 @@ TEST_F(HeadlessRunner, ExitReportAndStatusForEachWayTheProgramEnds) {
 TEST_F(HeadlessRunner, ExpectExitWhileTheMenuWaitsForeverFails) {
     const Outcome outcome = run("wait 2\nexpect-exit\n");
     EXPECT_EQ(outcome.status, 124);
-    EXPECT_TRUE(outcome.out.ends_with("exit=stopped\n")) << outcome.out;
+    EXPECT_EQ(outcome.out, "exit=stopped\n");
     EXPECT_NE(outcome.err.find("expect-exit: the program did not end"), std::string::npos)
         << outcome.err;
 }
@@ -146,6 +140,14 @@ TEST_F(HeadlessRunner, ScriptErrorsNameTheFileAndLine) {
     EXPECT_EQ(missing.status, 64);
     EXPECT_NE(missing.err.find("cannot read " + (dir / "nope.txt").string()), std::string::npos)
         << missing.err;
+
+    // One endless line: the error names it after its first bytes, escaped, and reading stops.
+    const Outcome endless = runRaw("--script /dev/zero --out " + (dir / "out").string());
+    EXPECT_EQ(endless.status, 64);
+    EXPECT_EQ(
+        endless.err.substr(0, 78),
+        "zirkovad-headless: /dev/zero:1: line longer than 4096 bytes: \"\\x00\\x00\\x00\\x00");
+    EXPECT_EQ(std::count(endless.err.begin(), endless.err.end(), '\n'), 1);
 }
 
 TEST_F(HeadlessRunner, BadArgumentsGiveTheUsage) {
@@ -154,16 +156,17 @@ TEST_F(HeadlessRunner, BadArgumentsGiveTheUsage) {
     const std::string out = " --out " + (dir / "out").string();
     const std::string cases[] = {
         "",
-        out,                                   // no script
-        script,                                // no out
-        script + out + " --seed",              // no value
-        script + out + " --frobnicate 1",      // unknown option
-        script + out + " extra",               // stray argument
-        script + out + " --seed -3",           // not a seed
-        script + out + " --adapter 70000",     // out of range
-        script + out + " --memory-limit 12k",  // not a number
-        script + out + " --hold LCtrl,Hyper",  // unknown key
-        script + out + " --hold LCtrl,",       // empty key name
+        out,                                                     // no script
+        script,                                                  // no out
+        script + out + " --seed",                                // no value
+        script + out + " --frobnicate 1",                        // unknown option
+        script + out + " extra",                                 // stray argument
+        script + out + " --seed -3",                             // not a seed
+        script + out + " --adapter 70000",                       // out of range
+        script + out + " --memory-limit 12k",                    // not a number
+        script + out + " --hold LCtrl,Hyper",                    // unknown key
+        script + out + " --hold LCtrl,",                         // empty key name
+        script + out + " --script " + (dir / "s.txt").string(),  // a second script
     };
     for (const std::string& line : cases) {
         const Outcome outcome = runRaw(line);

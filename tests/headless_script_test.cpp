@@ -1,6 +1,7 @@
 // Script parsing and key names of the headless runner.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "platform/headless/key_names.h"
@@ -105,12 +106,16 @@ TEST(HeadlessScript, ABadLineIsReportedWithItsNumberAndWhatIsWrong) {
         {"wait\n", 1, "wait needs a whole number"},
         {"wait -1\n", 1, "wait needs a whole number"},
         {"wait 2x\n", 1, "wait needs a whole number"},
-        {"wait 99999999999\n", 1, "wait of more than"},
+        {"wait 99999999999\n", 1, "the script's time passes 11000000 ticks"},
+        {"wait 6000000\nwait 6000000\n", 2, "the script's time passes"},
+        {"wait 11000000\ntap A\n", 2, "the script's time passes"},
+        {"wait 10999999\ntype ab\n", 2, "the script's time passes"},
+        {"pad-add 1\nwait 11000000\npad-tap 1 a\n", 3, "the script's time passes"},
         {"# fine\n\npress Foo\n", 3, "unknown key \"Foo\""},
         {"tap\n", 1, "tap needs one key name"},
         {"release A B\n", 1, "release needs one key name"},
         {"type\n", 1, "type needs some text"},
-        {"type a!\n", 1, "no key types '!'"},
+        {"type a!\n", 1, "no key types \"!\""},
         {"dump\n", 1, "dump needs a file name"},
         {"dump ../escape\n", 1, "dump needs a file name"},
         {"dump .hidden\n", 1, "dump needs a file name"},
@@ -126,6 +131,66 @@ TEST(HeadlessScript, ABadLineIsReportedWithItsNumberAndWhatIsWrong) {
         EXPECT_NE(error.message.find(c.message), std::string::npos)
             << c.script << " gave: " << error.message;
     }
+}
+
+TEST(HeadlessScript, AScriptMaySpanAWeekAndNoMore) {
+    EXPECT_EQ(parse("wait 10999999\ntap A\n").endTick, maxScriptTicks);
+    EXPECT_EQ(parse("pad-add 1\nwait 10999999\npad-tap 1 a\n").endTick, maxScriptTicks);
+}
+
+// What a bad line shows: printable ASCII only, and never more than a few dozen of its bytes
+// (after which the message may list the names it knows).
+void expectSafe(const std::string& message) {
+    EXPECT_LT(message.size(), 400u) << message.substr(0, 400);
+    for (const char c : message) {
+        EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << int(static_cast<unsigned char>(c));
+    }
+}
+
+TEST(HeadlessScript, ABadLineIsQuotedWithItsControlBytesEscapedAndCutShort) {
+    struct Case {
+        std::string script;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {std::string("jump\x1b[2J\0\xc3\xa9\"\\\n", 14),
+         "unknown command \"jump\\x1b[2J\\x00\\xc3\\xa9\\\"\\\\\""},
+        {"press " + std::string(3000, 'Q') + "\n",
+         "unknown key \"" + std::string(40, 'Q') + "\"..."},
+        {"wait 1\x07\n", "got \"1\\x07\""},
+        {"type a\tb\n", "no key types \"\\x09\""},
+        {"pad-add 1\npad-press 1 \x1b\n", "unknown button \"\\x1b\""},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.script);
+        const auto parsed = parseScript(in);
+        ASSERT_TRUE(std::holds_alternative<ScriptError>(parsed)) << c.shown;
+        const std::string& message = std::get<ScriptError>(parsed).message;
+        EXPECT_NE(message.find(c.shown), std::string::npos) << message;
+        expectSafe(message);
+    }
+}
+
+TEST(HeadlessScript, ALineBeyondTheBoundStopsTheReadingThere) {
+    // A line as long as the bound is still read; one byte more is not, nor anything after it.
+    const std::string longest = "type " + std::string(maxScriptLineBytes - 5, 'a');
+    EXPECT_EQ(parse(longest + "\n").endTick, maxScriptLineBytes - 5);
+    std::istringstream tooLong(longest + "a" + std::string(1'000'000, 'b') + "\nwait 1\n");
+    const auto parsed = parseScript(tooLong);
+    ASSERT_TRUE(std::holds_alternative<ScriptError>(parsed));
+    const ScriptError& error = std::get<ScriptError>(parsed);
+    EXPECT_EQ(error.line, 1);
+    EXPECT_NE(error.message.find("line longer than 4096 bytes: \"type aaa"), std::string::npos)
+        << error.message.substr(0, 200);
+    expectSafe(error.message);
+    EXPECT_LE(tooLong.tellg(), static_cast<std::streamoff>(maxScriptLineBytes + 1));
+
+    // A device that never ends a line.
+    std::ifstream zero("/dev/zero", std::ios::binary);
+    const auto endless = parseScript(zero);
+    ASSERT_TRUE(std::holds_alternative<ScriptError>(endless));
+    EXPECT_NE(std::get<ScriptError>(endless).message.find("\"\\x00\\x00"), std::string::npos);
+    expectSafe(std::get<ScriptError>(endless).message);
 }
 
 TEST(HeadlessScript, TicksAreExactTimerPeriods) {

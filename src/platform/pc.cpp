@@ -115,7 +115,10 @@ void Pc::deliverKeyboardInterrupts() {
 
 uint16_t Pc::tickAt(uint64_t micros) const {
     const double elapsed = static_cast<double>(micros - startMicros_) / 1e6;
-    return static_cast<uint16_t>(startTicks_ + static_cast<uint32_t>(elapsed * ticksPerSecond));
+    // Counted in 64 bits, so years of running stay in range, and wrapped as the 32-bit count
+    // does: the low word the game reads is the same as ever.
+    const auto ticks = static_cast<uint64_t>(elapsed * ticksPerSecond);
+    return static_cast<uint16_t>(startTicks_ + static_cast<uint32_t>(ticks & 0xFFFF'FFFFu));
 }
 
 uint16_t Pc::readTickCount() {
@@ -125,8 +128,11 @@ uint16_t Pc::readTickCount() {
         // Sleep to the moment the timer interrupt would next fire.
         const double elapsed = static_cast<double>(backend_.now() - startMicros_) / 1e6;
         const double nextTick = std::floor(elapsed * ticksPerSecond) + 1.0;
-        const uint64_t due =
+        uint64_t due =
             startMicros_ + static_cast<uint64_t>(std::ceil(nextTick / ticksPerSecond * 1e6));
+        while (tickAt(due) == tick) {
+            due++;  // after decades of run time the doubles round short of the next tick
+        }
         backend_.waitUntil(*this, due, false);
         tick = tickAt(backend_.now());
     }

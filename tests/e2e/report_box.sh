@@ -1,7 +1,8 @@
 #!/bin/bash
 # The exit report in a message box when the game was started from the desktop menu: a stop with
 # a non-zero reason shows the box, and the game ends once the box is dismissed with Enter. Started
-# the same way without the desktop entry's variable, the game ends at once with no box.
+# the same way without the desktop entry's variable, the game ends at once with no box; where no
+# box can be shown, standard error says so.
 #   report_box.sh PATH/TO/zirkovad
 set -u
 
@@ -42,4 +43,15 @@ game_find_window nofocus
 sleep 0.5
 kill -TERM "$game_pid"
 game_expect_status 1 5
-echo "report_box: box shown from the desktop and the game ended on Enter; none from a script"
+# From the desktop where no box can be shown (no display for it): the game says why, and ends.
+game_start "$game" ZIRKOVAD_DESKTOP=1 SDL_VIDEODRIVER=dummy DISPLAY=
+sleep 1
+kill -TERM "$game_pid"
+game_expect_status 1 10
+grep -q "^zirkovad: cannot show the report in a message box: ." "$x11_work/game.err" ||
+    x11_fail "no word on standard error of the box that could not be shown"
+grep -qx "Error: (unexpected error)" "$x11_work/game.out" ||
+    x11_fail "the report is not on standard output"
+
+echo "report_box: box shown from the desktop and the game ended on Enter; none from a script;" \
+    "a box that cannot be shown is named on standard error"

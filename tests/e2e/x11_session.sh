@@ -27,30 +27,27 @@ x11_fail() {
 }
 
 # x11_start WIDTHxHEIGHT: a virtual X server of our own, so the screen size (and so the window's
-# first size) is known and no key ever reaches a desktop in use. Exports DISPLAY. The display
-# number is picked here: servers started with -displayfd take no lock file, so two of them
-# started at once can end up sharing a number. An explicit number is locked by the server itself;
-# one taken meanwhile makes it exit, and the next number is tried.
+# first size) is known and no key ever reaches a desktop in use. Exports DISPLAY. The server
+# picks its own display number (-displayfd): only it can tell which numbers are taken, for a
+# server of another container or chroot leaves no file in our /tmp and still answers on its
+# number. It writes the number once it takes clients. A server that resets when its last client
+# leaves can refuse the next one meanwhile (the game right after the check here): -noreset.
 x11_start() {
-    local display tries
-    for display in $(seq $((100 + RANDOM % 400)) 600); do
-        [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ] && continue
-        Xvfb ":$display" -nolisten tcp -screen 0 "${1}x24" >"$x11_work/xvfb.log" 2>&1 &
-        x11_xvfb_pid=$!
-        for tries in $(seq 100); do
-            kill -0 "$x11_xvfb_pid" 2>/dev/null || break
-            if DISPLAY=":$display" timeout 5 xdpyinfo >/dev/null 2>&1; then
-                export DISPLAY=":$display"
-                return 0
-            fi
-            sleep 0.1
-        done
-        kill "$x11_xvfb_pid" 2>/dev/null
-        wait "$x11_xvfb_pid" 2>/dev/null
-        x11_xvfb_pid=""
-        [ "$tries" -eq 100 ] && x11_fail "Xvfb on :$display does not answer: $(cat "$x11_work/xvfb.log")"
+    local number=""
+    : >"$x11_work/display"
+    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${1}x24" 3>"$x11_work/display" \
+        >"$x11_work/xvfb.log" 2>&1 &
+    x11_xvfb_pid=$!
+    for _ in $(seq 100); do
+        if read -r number <"$x11_work/display" && [ -n "$number" ]; then
+            export DISPLAY=":$number"
+            timeout 5 xdpyinfo >/dev/null 2>&1 && return 0
+            x11_fail "Xvfb on $DISPLAY does not answer"
+        fi
+        kill -0 "$x11_xvfb_pid" 2>/dev/null || x11_fail "Xvfb ended: $(cat "$x11_work/xvfb.log")"
+        sleep 0.1
     done
-    x11_fail "no free display for Xvfb"
+    x11_fail "Xvfb named no display within 10 s: $(cat "$x11_work/xvfb.log")"
 }
 
 # x11_use_display: the display in DISPLAY when it answers, else a virtual X server of our own.

@@ -137,12 +137,13 @@ int runnerMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
         }
     }
 
-    for (const shell::ReportLine& line : result.report) {
-        out << line.text << "\n";
-    }
     if (result.stoppedByScript) {
+        // The runner ended the program, so the report it wrote then tells of no fault of its own.
         out << "exit=stopped\n";
     } else {
+        for (const shell::ReportLine& line : result.report) {
+            out << line.text << "\n";
+        }
         out << "exit=" << result.exitStatus << "\n";
     }
     out.flush();

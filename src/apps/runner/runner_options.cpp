@@ -7,6 +7,7 @@
 #include "net/join_code.h"
 #include "platform/headless/key_names.h"
 #include "platform/headless/pad_script.h"
+#include "platform/headless/script.h"
 
 namespace runner {
 
@@ -49,13 +50,18 @@ std::string usageText() {
            "                         [--frame-hashes FILE] [--field-hashes FILE]\n"
            "                         [--host [PORT] | --join HOST[:PORT] CODE]\n"
            "Runs ZIRKOVAD on a virtual clock with the key events of FILE; `dump NAME` lines\n"
-           "write DIR/NAME.txt and DIR/NAME.png. Prints the exit report, then exit=N\n"
-           "(exit=stopped when the script ended first).\n"
+           "write DIR/NAME.txt and DIR/NAME.png. Prints the exit report, then exit=N; when\n"
+           "the script ends first, the runner stops the program and prints only exit=stopped.\n"
            "  --script FILE         the script: wait N, press KEY, release KEY, tap KEY,\n"
            "                        type TEXT, focus-lost, dump NAME, expect-exit; gamepads:\n"
            "                        pad-add N, pad-remove N, pad-press N BUTTON,\n"
            "                        pad-release N BUTTON, pad-tap N BUTTON,\n"
-           "                        pad-axis N AXIS VALUE (N 1..16)\n"
+           "                        pad-axis N AXIS VALUE (N 1..16); lines of at most " +
+           std::to_string(platform::headless::maxScriptLineBytes) +
+           "\n"
+           "                        bytes, and " +
+           std::to_string(platform::headless::maxScriptTicks) +
+           " ticks (about a week) in all\n"
            "  --out DIR             where dumps go (made if missing)\n"
            "  --seed N              seed of the game's random generator (default 1, so the\n"
            "                        same script gives the same run)\n"
@@ -90,6 +96,7 @@ std::string usageText() {
 std::variant<RunnerOptions, HelpRequested, UsageError> parseArguments(int argc,
                                                                       const char* const* argv) {
     RunnerOptions options;
+    bool haveScript = false;  // a second one would silently replace the first
     for (int i = 1; i < argc; i++) {
         std::string_view option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -146,6 +153,10 @@ std::variant<RunnerOptions, HelpRequested, UsageError> parseArguments(int argc,
         }
         const std::string shown = std::string(option) + " \"" + std::string(*value) + "\"";
         if (option == "--script") {
+            if (haveScript) {
+                return UsageError{"--script given twice: one script a run"};
+            }
+            haveScript = true;
             options.scriptPath = *value;
         } else if (option == "--out") {
             options.outDir = *value;

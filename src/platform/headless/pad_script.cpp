@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/headless/quoted_text.h"
+
 namespace platform::headless {
 
 namespace {
@@ -101,8 +103,8 @@ std::variant<std::vector<PadInput>, std::string> parsePadCommand(std::string_vie
     const bool connection = command == "pad-add" || command == "pad-remove";
     const bool button = command == "pad-press" || command == "pad-release" || command == "pad-tap";
     if (!connection && !button && command != "pad-axis") {
-        return "unknown command \"" + std::string(command) +
-               "\" (pad commands: pad-add, pad-remove, pad-press, pad-release, pad-tap, "
+        return "unknown command " + quoted(command) +
+               " (pad commands: pad-add, pad-remove, pad-press, pad-release, pad-tap, "
                "pad-axis)";
     }
     std::array<std::string_view, 3> words{};
@@ -123,8 +125,7 @@ std::variant<std::vector<PadInput>, std::string> parsePadCommand(std::string_vie
     }
     int pad = 0;
     if (!parseNumber(words[0], pad) || pad < 1 || pad > maxScriptPads) {
-        return "pad number \"" + std::string(words[0]) + "\" is not 1.." +
-               std::to_string(maxScriptPads);
+        return "pad number " + quoted(words[0]) + " is not 1.." + std::to_string(maxScriptPads);
     }
     const std::string name = "pad " + std::to_string(pad);
     if (command == "pad-add") {
@@ -144,8 +145,7 @@ std::variant<std::vector<PadInput>, std::string> parsePadCommand(std::string_vie
     if (button) {
         const std::optional<PadControl> control = padButtonNamed(words[1]);
         if (!control) {
-            return "unknown button \"" + std::string(words[1]) +
-                   "\" (buttons: " + padButtonNameList() + ")";
+            return "unknown button " + quoted(words[1]) + " (buttons: " + padButtonNameList() + ")";
         }
         const PadInput press{PadInput::Kind::button, pad, *control, true};
         const PadInput release{PadInput::Kind::button, pad, *control, false};
@@ -156,14 +156,13 @@ std::variant<std::vector<PadInput>, std::string> parsePadCommand(std::string_vie
     }
     const std::optional<PadAxis> axis = padAxisNamed(words[1]);
     if (!axis) {
-        return "unknown axis \"" + std::string(words[1]) + "\" (axes: " + padAxisNameList() + ")";
+        return "unknown axis " + quoted(words[1]) + " (axes: " + padAxisNameList() + ")";
     }
     const bool trigger = *axis == PadAxis::leftTrigger || *axis == PadAxis::rightTrigger;
     const int lowest = trigger ? 0 : -32768;
     int value = 0;
     if (!parseNumber(words[2], value) || value < lowest || value > 32767) {
-        return "axis value \"" + std::string(words[2]) + "\" is not " + std::to_string(lowest) +
-               "..32767";
+        return "axis value " + quoted(words[2]) + " is not " + std::to_string(lowest) + "..32767";
     }
     return std::vector<PadInput>{
         {PadInput::Kind::axis, pad, PadControl::south, false, *axis, static_cast<int16_t>(value)}};

@@ -5,6 +5,7 @@
 
 #include "platform/headless/key_names.h"
 #include "platform/headless/pad_script.h"
+#include "platform/headless/quoted_text.h"
 
 namespace platform::headless {
 
@@ -79,8 +80,8 @@ class LineParser {
                 {ScriptEvent::Kind::dump, tick_, {}, std::string(argument), {}});
             return {};
         }
-        return "unknown command \"" + std::string(command) +
-               "\" (commands: wait, press, release, tap, type, focus-lost, pad-add, pad-remove, "
+        return "unknown command " + quoted(command) +
+               " (commands: wait, press, release, tap, type, focus-lost, pad-add, pad-remove, "
                "pad-press, pad-release, pad-tap, pad-axis, dump, expect-exit)";
     }
 
@@ -91,15 +92,32 @@ class LineParser {
         script_.events.push_back({ScriptEvent::Kind::keyBytes, tick_, std::move(bytes), {}, {}});
     }
 
+    // Moves the script's time on; false past its bound.
+    [[nodiscard]] bool advance(uint64_t ticks) {
+        if (ticks > maxScriptTicks - tick_) {
+            return false;
+        }
+        tick_ += ticks;
+        return true;
+    }
+
+    static std::string pastTimeBound() {
+        return "the script's time passes " + std::to_string(maxScriptTicks) +
+               " ticks (about a week), the most a script may run";
+    }
+
     std::string padCommand(std::string_view command, std::string_view argument) {
         auto parsed = parsePadCommand(command, argument, plugged_);
         if (std::string* error = std::get_if<std::string>(&parsed)) {
             return std::move(*error);
         }
         const std::vector<PadInput>& inputs = std::get<std::vector<PadInput>>(parsed);
+        if (!advance(inputs.size() - 1)) {  // pad-tap: the release a tick after the press
+            return pastTimeBound();
+        }
+        const uint64_t first = tick_ - (inputs.size() - 1);
         for (size_t i = 0; i < inputs.size(); i++) {
-            tick_ += i > 0 ? 1 : 0;  // pad-tap: the release a tick after the press
-            script_.events.push_back({ScriptEvent::Kind::pad, tick_, {}, {}, inputs[i]});
+            script_.events.push_back({ScriptEvent::Kind::pad, first + i, {}, {}, inputs[i]});
         }
         return {};
     }
@@ -115,13 +133,9 @@ class LineParser {
         const char* end = argument.data() + argument.size();
         const auto [at, ec] = std::from_chars(argument.data(), end, ticks);
         if (argument.empty() || ec != std::errc{} || at != end) {
-            return "wait needs a whole number of ticks, got \"" + std::string(argument) + "\"";
+            return "wait needs a whole number of ticks, got " + quoted(argument);
         }
-        if (ticks > maxWaitTicks) {
-            return "wait of more than " + std::to_string(maxWaitTicks) + " ticks";
-        }
-        tick_ += ticks;
-        return {};
+        return advance(ticks) ? std::string{} : pastTimeBound();
     }
 
     std::string keyCommand(std::string_view command, std::string_view argument) {
@@ -130,13 +144,16 @@ class LineParser {
         }
         const std::optional<PcKey> key = keyNamed(argument);
         if (!key) {
-            return "unknown key \"" + std::string(argument) + "\" (keys: " + keyNameList() + ")";
+            return "unknown key " + quoted(argument) + " (keys: " + keyNameList() + ")";
         }
         if (command == "press") {
             add(makeBytes(*key));
         } else if (command == "release") {
             add(breakBytes(*key));
         } else {
+            if (tick_ == maxScriptTicks) {
+                return pastTimeBound();  // no tick left for the release
+            }
             tap(*key);
         }
         return {};
@@ -150,11 +167,14 @@ class LineParser {
         if (text.empty()) {
             return "type needs some text";
         }
-        for (char c : text) {
+        for (const char& c : text) {
             if (!keyTyping(c)) {
-                return std::string("no key types '") + c +
-                       "' (type knows letters, digits, space and -=[];'`\\,./)";
+                return "no key types " + quoted(std::string_view(&c, 1)) +
+                       " (type knows letters, digits, space and -=[];'`\\,./)";
             }
+        }
+        if (text.size() > maxScriptTicks - tick_) {
+            return pastTimeBound();
         }
         for (char c : text) {
             tap(*keyTyping(c));
@@ -166,6 +186,27 @@ class LineParser {
     uint64_t tick_ = 0;
     PluggedPads plugged_{};
 };
+
+enum class LineRead : uint8_t { line, end, tooLong };
+
+// The next line without its newline. Stops at maxScriptLineBytes, so an endless line (a device
+// or a file without newlines) is never read whole.
+LineRead readLine(std::istream& in, std::string& line) {
+    line.clear();
+    char c = 0;
+    bool any = false;
+    while (in.get(c)) {
+        any = true;
+        if (c == '\n') {
+            return LineRead::line;
+        }
+        if (line.size() == maxScriptLineBytes) {
+            return LineRead::tooLong;
+        }
+        line += c;
+    }
+    return any ? LineRead::line : LineRead::end;
+}
 
 }  // namespace
 
@@ -181,8 +222,12 @@ std::variant<Script, ScriptError> parseScript(std::istream& in) {
     LineParser parser(script);
     std::string raw;
     int number = 0;
-    while (std::getline(in, raw)) {
+    for (LineRead read; (read = readLine(in, raw)) != LineRead::end;) {
         number++;
+        if (read == LineRead::tooLong) {
+            return ScriptError{number, "line longer than " + std::to_string(maxScriptLineBytes) +
+                                           " bytes: " + quoted(raw)};
+        }
         const std::string_view line = trim(raw);
         if (line.empty() || line.front() == '#') {
             continue;

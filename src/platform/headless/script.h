@@ -10,9 +10,11 @@
 //   dump NAME     the screen as NAME.txt and NAME.png
 //   expect-exit   run until the program ends (the last command)
 //
-// Blank lines and lines starting with '#' are ignored.
+// Blank lines and lines starting with '#' are ignored. Errors show the script's text quoted, cut
+// short and with control bytes escaped.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -49,7 +51,11 @@ std::variant<Script, ScriptError> parseScript(std::istream& in);
 // Microseconds of virtual time at a script tick (one tick = 65536 / 1193182 s).
 uint64_t tickToMicros(uint64_t tick);
 
-// The longest `wait` accepted: about a week of virtual time.
-inline constexpr uint64_t maxWaitTicks = 11'000'000;
+// The most virtual time a script may span, all its waits and taps together: about a week. The
+// menu wakes four times a virtual second, so the bound also keeps a run's real time short.
+inline constexpr uint64_t maxScriptTicks = 11'000'000;
+
+// The longest line read; a longer one is an error, and the rest of it is never read.
+inline constexpr size_t maxScriptLineBytes = 4096;
 
 }  // namespace platform::headless

@@ -2,6 +2,7 @@
 
 #include <SDL_messagebox.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace platform::sdl {
@@ -13,7 +14,11 @@ bool reportBoxWanted(bool haveReport, bool stdoutIsTerminal, const char* desktop
 }
 
 void showReportBox(const std::string& text) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "ZIRKOVAD", text.c_str(), nullptr);
+    // The report is on standard output already; a player who sees no box finds why in the log.
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "ZIRKOVAD", text.c_str(), nullptr) != 0) {
+        std::fprintf(stderr, "zirkovad: cannot show the report in a message box: %s\n",
+                     SDL_GetError());
+    }
 }
 
 }  // namespace platform::sdl

@@ -16,7 +16,7 @@ inline constexpr const char* desktopVariable = "ZIRKOVAD_DESKTOP";
 bool reportBoxWanted(bool haveReport, bool stdoutIsTerminal, const char* desktopValue);
 
 // Shows `text` in a box titled "ZIRKOVAD" and returns once it is dismissed (at once when no box
-// can be shown). Needs no window of the game's.
+// can be shown, saying why on standard error). Needs no window of the game's.
 void showReportBox(const std::string& text);
 
 }  // namespace platform::sdl
