@@ -46,6 +46,8 @@ std::string usageText() {
     return "usage: zirkovad-headless --script FILE --out DIR [--seed N] [--adapter CODE]\n"
            "                         [--memory-limit BYTES] [--hold KEY,KEY...]\n"
            "                         [--frame-hashes FILE] [--field-hashes FILE]\n"
+           "                         [--computer green|blue | --computer-both]\n"
+           "                         [--level easy|normal|hard]\n"
            "Runs ZIRKOVAD on a virtual clock with the key events of FILE; `dump NAME` lines\n"
            "write DIR/NAME.txt and DIR/NAME.png. Prints the exit report, then exit=N\n"
            "(exit=stopped when the script ended first).\n"
@@ -64,9 +66,8 @@ std::string usageText() {
            "  --hold KEY,KEY...     keys already held at start, e.g. LCtrl,LAlt\n"
            "  --frame-hashes FILE   one line per frame of play: ROUND FRAME HASH, the hash\n"
            "                        (16 hex digits) of the game state after the frame\n"
-           "  --field-hashes FILE   the same state part by part, to tell what differs\n"
-           "Keys: " +
-           platform::headless::keyNameList() +
+           "  --field-hashes FILE   the same state part by part, to tell what differs\n" +
+           opponent::computerUsage(true) + "Keys: " + platform::headless::keyNameList() +
            "\n"
            "Pad buttons: " +
            platform::headless::padButtonNameList() +
@@ -94,6 +95,22 @@ std::variant<RunnerOptions, HelpRequested, UsageError> parseArguments(int argc,
                            option == "--adapter" || option == "--memory-limit" ||
                            option == "--hold" || option == "--frame-hashes" ||
                            option == "--field-hashes";
+        if (opponent::isComputerOption(option, true)) {
+            std::string_view argument;
+            if (opponent::computerOptionTakesValue(option)) {
+                if (!value && i + 1 >= argc) {
+                    return UsageError{std::string(option) + " needs a value"};
+                }
+                argument = value ? *value : std::string_view(argv[++i]);
+            } else if (value) {
+                return UsageError{std::string(option) + " takes no value"};
+            }
+            if (const std::optional<std::string> error =
+                    opponent::applyComputerOption(options.session.computer, option, argument)) {
+                return UsageError{*error};
+            }
+            continue;
+        }
         if (!known) {
             return UsageError{"unknown argument \"" + std::string(argv[i]) + "\""};
         }
@@ -138,6 +155,10 @@ std::variant<RunnerOptions, HelpRequested, UsageError> parseArguments(int argc,
             }
             options.session.held = *keys;
         }
+    }
+    if (const std::optional<std::string> error =
+            opponent::checkComputerChoice(options.session.computer)) {
+        return UsageError{*error};
     }
     if (options.scriptPath.empty() || options.outDir.empty()) {
         return UsageError{"--script and --out are required"};
