@@ -34,7 +34,7 @@ void Brain::startMatch() {
 }
 
 void Brain::startRound() {
-    explorer_.reset((nextRandom(random_) & 1) != 0);
+    explorer_.reset();
     navigator_.reset();
     aim_ = Aim::search;
     burstFrames_ = 0;

@@ -6,69 +6,83 @@ namespace opponent {
 
 namespace {
 
-constexpr int legStep = 40;
-// The World is 1024 wide; from any base no tunnel gets further than this to either side.
-constexpr int farthest = 860;
-// A leg that gets no further in this long (going home and back included) is given up.
-constexpr int giveUpAfterFrames = 3000;
+// A goal that takes longer than this (refuelling included) is given up.
+constexpr int patienceFrames = 2500;
+// The view reaches this far from the tank; a base is seen by any of its corners.
+constexpr int seenFrom = 30;
 
 }  // namespace
 
-void Explorer::reset(bool eastFirst) {
-    row_ = 0;
-    leg_ = 0;
-    firstSide_ = eastFirst ? 1 : -1;
-    for (auto& row : reached_) {
-        row = {TerrainMap::origin.x, TerrainMap::origin.x};
-    }
+void Explorer::reset() {
+    givenUp_.reset();
+    haveGoal_ = false;
+    framesOnGoal_ = 0;
 }
 
-void Explorer::nextLeg() {
-    leg_++;
-    if (leg_ > 1) {
-        leg_ = 0;
-        row_++;
+int Explorer::blockIndex(Point map) const {
+    const int column = (map.x - TerrainMap::origin.x + reachAcross) / block;
+    const int row = (map.y - TerrainMap::origin.y + reachUpDown) / block;
+    if (column < 0 || row < 0 || column >= blockColumns || row >= blockRows) {
+        return -1;
     }
+    return row * blockColumns + column;
 }
 
-bool Explorer::blockedAhead(Point from, int side, const TerrainMap& map) const {
-    // Rock across most of the way ahead: the World's edge or a wall of rock.
-    int rock = 0;
-    int seen = 0;
-    for (int x = 6; x <= 30; x += 2) {
-        for (int y = -4; y <= 4; y += 2) {
-            const Ground ground = map.groundAt(from.x + side * x, from.y + y);
-            if (ground != Ground::unknown) {
-                seen++;
-                rock += ground == Ground::solid;
-            }
+bool Explorer::seen(const TerrainMap& map, Point at) const {
+    return map.at(at.x, at.y) != TerrainMap::unknown;
+}
+
+void Explorer::giveUp() {
+    if (haveGoal_) {
+        if (const int index = blockIndex(goal_); index >= 0) {
+            givenUp_.set(index);
         }
+        haveGoal_ = false;
     }
-    return seen > 20 && rock * 3 > seen * 2;
 }
 
 Point Explorer::goal(Point self, const TerrainMap& map) {
-    while (!exhausted()) {
-        const int side = leg_ == 0 ? firstSide_ : -firstSide_;
-        const int y = TerrainMap::origin.y + rowOffsets[row_];
-        int& reached = reached_[row_][leg_];
-        if (std::abs(self.y - y) <= 3 && side * (self.x - reached) > 0) {
-            reached = self.x;
-            idleFrames_ = 0;
-        }
-        const Point end{reached, y};
-        if (side * (reached - TerrainMap::origin.x) >= farthest || blockedAhead(end, side, map) ||
-            ++idleFrames_ > giveUpAfterFrames) {
-            nextLeg();
-            idleFrames_ = 0;
-            continue;
-        }
-        if (chebyshev(self, end) > legStep) {
-            return end;  // back to where this leg got to
-        }
-        return {reached + side * legStep, y};
+    framesOnGoal_++;
+    if (haveGoal_ && (seen(map, goal_) || chebyshev(self, goal_) <= seenFrom / 2)) {
+        haveGoal_ = false;
     }
-    return TerrainMap::origin;
+    if (haveGoal_ && framesOnGoal_ > patienceFrames) {
+        giveUp();
+    }
+    if (haveGoal_) {
+        return goal_;
+    }
+    // The likeliest unseen block for its distance: the chance of an offset falls off linearly
+    // each way (the difference of two even draws).
+    double bestScore = -1;
+    for (int row = 0; row < blockRows; row++) {
+        const int dy = row * block + block / 2 - reachUpDown;
+        for (int column = 0; column < blockColumns; column++) {
+            const int dx = column * block + block / 2 - reachAcross;
+            if ((std::abs(dx) <= 100 && std::abs(dy) <= 100) ||
+                givenUp_[row * blockColumns + column]) {
+                continue;
+            }
+            const Point at{TerrainMap::origin.x + dx, TerrainMap::origin.y + dy};
+            if (seen(map, at)) {
+                continue;
+            }
+            const double likelihood =
+                double(reachAcross + 1 - std::abs(dx)) * double(reachUpDown + 1 - std::abs(dy));
+            const double score = likelihood / double(chebyshev(self, at) + 60);
+            if (score > bestScore) {
+                bestScore = score;
+                goal_ = at;
+            }
+        }
+    }
+    if (bestScore < 0) {
+        givenUp_.reset();  // everything looked at: start over
+        return TerrainMap::origin;
+    }
+    haveGoal_ = true;
+    framesOnGoal_ = 0;
+    return goal_;
 }
 
 }  // namespace opponent

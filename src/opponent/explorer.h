@@ -1,9 +1,11 @@
-// Searching for the other tank before anything of it has been seen: long tunnels east and west
-// along rows a view's height apart, nearest row first. A base lies more than 100 pixels from
-// the other one, nearly always sideways, and the World is much wider than it is tall.
+// Searching for the other base before anything of it has been seen. Its centre lies within
+// 703 pixels across and 191 up or down of the own base's (the bases are placed in a band of the
+// World) and more than 100 away one way or the other; nearer offsets are likelier. The search
+// digs toward the likeliest unseen place for its distance, and gives a place up when the way
+// there leads nowhere.
 #pragma once
 
-#include <array>
+#include <bitset>
 
 #include "opponent/compass.h"
 #include "opponent/terrain_map.h"
@@ -12,23 +14,26 @@ namespace opponent {
 
 class Explorer {
   public:
-    void reset(bool eastFirst);
-    // Where to dig next; the row's far end, once the tank stands there, moves on.
+    void reset();
+    // Where to dig next.
     Point goal(Point self, const TerrainMap& map);
-    bool exhausted() const { return row_ >= static_cast<int>(rowOffsets.size()); }
+    // The way to the current goal ended short of it, or the tank stood still too long.
+    void giveUp();
 
-    // Rows below and above the own base, in pixels.
-    static constexpr std::array<int, 5> rowOffsets = {0, -95, 95, -175, 175};
+    static constexpr int reachAcross = 703;
+    static constexpr int reachUpDown = 191;
+    static constexpr int block = 16;
 
   private:
-    bool blockedAhead(Point from, int side, const TerrainMap& map) const;
-    void nextLeg();
+    static constexpr int blockColumns = 2 * reachAcross / block + 1;
+    static constexpr int blockRows = 2 * reachUpDown / block + 1;
+    int blockIndex(Point map) const;
+    bool seen(const TerrainMap& map, Point at) const;
 
-    int row_ = 0;
-    int leg_ = 0;  // 0: the first side, 1: the other
-    int firstSide_ = 1;
-    int idleFrames_ = 0;
-    std::array<std::array<int, 2>, rowOffsets.size()> reached_{};  // x reached per row, side
+    std::bitset<blockColumns * blockRows> givenUp_;
+    bool haveGoal_ = false;
+    Point goal_{};
+    int framesOnGoal_ = 0;
 };
 
 }  // namespace opponent

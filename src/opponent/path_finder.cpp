@@ -66,6 +66,7 @@ void PathFinder::start(Point from, Point to) {
 }
 
 bool PathFinder::advance(const TerrainMap& map, int budget) {
+    map_ = &map;
     while (searching_ && budget-- > 0) {
         if (open_.empty() || expanded_ >= searchLimit) {
             finish(nearest_);
@@ -94,7 +95,9 @@ bool PathFinder::advance(const TerrainMap& map, int budget) {
             const int nc = column + stepX[d];
             const int nr = row + stepY[d];
             const int step = cellCost(map, nc, nr);
-            if (step == 0) {
+            // No cutting corners: a slanting step needs room both ways round.
+            if (step == 0 ||
+                (diagonal(d) && (cellCost(map, nc, row) == 0 || cellCost(map, column, nr) == 0))) {
                 continue;
             }
             const auto next = static_cast<uint32_t>(nr * columns + nc);
@@ -120,7 +123,7 @@ void PathFinder::finish(uint32_t index) {
     for (uint32_t at = index; at != startIndex_;) {
         const int column = static_cast<int>(at % columns);
         const int row = static_cast<int>(at / columns);
-        path_.push_back({column * cell, row * cell});
+        path_.push_back(map_->passageCentre(column, row));
         const int d = cameFrom_[at];
         at = static_cast<uint32_t>((row - stepY[d]) * columns + (column - stepX[d]));
     }

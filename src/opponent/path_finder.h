@@ -36,7 +36,7 @@ class PathFinder {
     int cost() const { return cost_; }
     Point goal() const { return goal_; }
 
-    // Energy per cell for a tank whose centre is on the cell's centre; 0 where it cannot go.
+    // Energy for a step into the cell; 0 where the tank cannot go.
     static int cellCost(const TerrainMap& map, int column, int row);
 
   private:
@@ -61,6 +61,7 @@ class PathFinder {
     bool searching_ = false;
     Point goal_{};
     std::vector<Point> path_;
+    const TerrainMap* map_ = nullptr;
     int cost_ = 0;
 };
 

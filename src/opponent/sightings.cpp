@@ -67,6 +67,34 @@ ViewContents lookAt(const View& view) {
     return seen;
 }
 
+bool tankCovers(int direction, int x, int y) {
+    // The tank's outline pointing north and north-east; the other six are turned and mirrored.
+    static constexpr const char* straight[7] = {"...X...", ".X.X.X.", ".XXXXX.", ".XXXXX.",
+                                                ".XXXXX.", ".XXXXX.", ".X...X."};
+    static constexpr const char* slanted[7] = {"...X...", "..XX.X.", ".XXXX..", "XXXXXXX",
+                                               "..XXXX.", "...XX..", "...X..."};
+    const int r = y + 3;
+    const int c = x + 3;
+    switch (direction) {
+        case 0:
+            return straight[r][c] == 'X';
+        case 2:
+            return straight[6 - c][r] == 'X';
+        case 4:
+            return straight[6 - r][c] == 'X';
+        case 6:
+            return straight[c][r] == 'X';
+        case 1:
+            return slanted[r][c] == 'X';
+        case 3:
+            return slanted[6 - r][c] == 'X';
+        case 5:
+            return slanted[6 - r][6 - c] == 'X';
+        default:
+            return slanted[r][6 - c] == 'X';
+    }
+}
+
 bool nearTank(Point pixel, std::span<const TankSeen> tanks) {
     for (const TankSeen& tank : tanks) {
         if (chebyshev(pixel, tank.centre) <= 3) {

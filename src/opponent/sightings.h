@@ -57,5 +57,8 @@ std::optional<Point> findBaseCentre(const View& view, uint8_t wallColour,
 
 // Within a tank's 7 x 7 square.
 bool nearTank(Point pixel, std::span<const TankSeen> tanks);
+// The tank pointing `direction` covers the pixel (x, y) from its centre (each -3..3); the
+// square's other pixels show the ground.
+bool tankCovers(int direction, int x, int y);
 
 }  // namespace opponent

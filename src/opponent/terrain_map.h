@@ -39,24 +39,31 @@ class TerrainMap {
     // Bumped whenever a pixel's ground changes: a plan may be out of date.
     uint32_t revision() const { return revision_; }
 
-    // The ways are planned over cells of 4 x 4 pixels; a cell's passage tells what a tank with
-    // its centre on the cell's centre (a multiple of 4 each way) would meet.
+    // The ways are planned over cells of 4 x 4 pixels around multiples of 4. A cell's passage
+    // is the best a tank finds with its centre somewhere in the cell, its 7 x 7 square (less
+    // the corners, which no picture covers) on that ground: a tunnel or an opening just a tank
+    // wide is open only along its middle, and there is where the tank must drive.
     enum class Passage : uint8_t { blocked, open, dirt, unknown };
     static constexpr int cell = 4;
     static constexpr int cellColumns = width / cell;
     static constexpr int cellRows = height / cell;
     Passage passage(int column, int row) const {
-        return column >= 0 && row >= 0 && column < cellColumns && row < cellRows
-                   ? passages_[row * cellColumns + column]
-                   : Passage::blocked;
+        return inCells(column, row) ? Passage(passages_[row * cellColumns + column] & 3)
+                                    : Passage::blocked;
     }
+    // Where in the cell the tank best has its centre, in map pixels.
+    Point passageCentre(int column, int row) const;
 
   private:
+    static bool inCells(int column, int row) {
+        return column >= 0 && row >= 0 && column < cellColumns && row < cellRows;
+    }
     void updatePassages(int left, int top, int right, int bottom);
-    Passage passageAt(int column, int row) const;
+    void computePassages(int column, int row);
 
     std::unique_ptr<uint8_t[]> pixels_;
-    std::unique_ptr<Passage[]> passages_;
+    // Per cell: the Passage, then the centre's offsets from the cell's middle + 2 (2 bits each).
+    std::unique_ptr<uint8_t[]> passages_;
     uint32_t revision_ = 0;
 };
 
