@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "keyboard/pad_layout.h"
+#include "opponent/choice.h"
 #include "platform/pc.h"
 #include "platform/random.h"
 #include "platform/sdl/report_box.h"
@@ -120,9 +123,61 @@ void installSignalHandlers() {
 #endif
 }
 
+constexpr int exitUsage = 64;
+
+std::string usage() {
+    return "usage: zirkovad [--computer green|blue [--level easy|normal|hard]]\n" +
+           opponent::computerUsage(false);
+}
+
+// The command line: nothing, or the tank the computer plays and how well.
+std::optional<opponent::ComputerChoice> parseArguments(int argc, char** argv, bool& help) {
+    opponent::ComputerChoice choice;
+    for (int i = 1; i < argc; i++) {
+        std::string_view option = argv[i];
+        if (option == "--help" || option == "-h") {
+            help = true;
+            return choice;
+        }
+        std::optional<std::string_view> value;
+        if (const size_t equals = option.find('='); equals != std::string_view::npos) {
+            value = option.substr(equals + 1);
+            option = option.substr(0, equals);
+        }
+        if (!opponent::isComputerOption(option, false)) {
+            std::fprintf(stderr, "zirkovad: unknown argument \"%s\"\n%s", argv[i], usage().c_str());
+            return std::nullopt;
+        }
+        if (!value && i + 1 >= argc) {
+            std::fprintf(stderr, "zirkovad: %s needs a value\n%s", argv[i], usage().c_str());
+            return std::nullopt;
+        }
+        const std::string_view argument = value ? *value : std::string_view(argv[++i]);
+        if (const std::optional<std::string> error =
+                opponent::applyComputerOption(choice, option, argument)) {
+            std::fprintf(stderr, "zirkovad: %s\n%s", error->c_str(), usage().c_str());
+            return std::nullopt;
+        }
+    }
+    if (const std::optional<std::string> error = opponent::checkComputerChoice(choice)) {
+        std::fprintf(stderr, "zirkovad: %s\n%s", error->c_str(), usage().c_str());
+        return std::nullopt;
+    }
+    return choice;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    bool help = false;
+    const std::optional<opponent::ComputerChoice> computer = parseArguments(argc, argv, help);
+    if (help) {
+        std::fputs(usage().c_str(), stdout);
+        return 0;
+    }
+    if (!computer) {
+        return exitUsage;
+    }
     installSignalHandlers();
     std::unique_ptr<platform::sdl::SdlBackend> backend;
     try {
@@ -136,7 +191,11 @@ int main() {
     platform::installPc(&machine);
     backend->deliverHeldModifiers(machine);
 
-    const shell::RunResult result = shell::runGame(platform::timeOfDaySeed());
+    // The computer's own choices follow the game's seed, so a match can be played again.
+    const uint64_t seed = platform::timeOfDaySeed();
+    opponent::ComputerPlayers computers(*computer, keyboard::padLayout(), seed);
+    computers.installInto(*backend);
+    const shell::RunResult result = shell::runGame(seed);
 
     backend->close();  // the report belongs on the terminal, after the window has gone
     reportStarted = 1;
