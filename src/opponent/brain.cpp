@@ -161,13 +161,14 @@ std::optional<KeyIntent> Brain::fight(const Senses& senses, const TerrainMap& ma
     if (line) {
         const std::optional<Pass> pass = shotPass(senses.self, *line, target);
         const bool open = clearPath(map, senses.self, *line, pass->along);
-        if (open || traits_.fastDigs || pass->along < 12) {
+        // Shots dig a way through a little dirt faster than the tank does; further off it costs
+        // more energy than it saves.
+        const bool digThrough = pass->along < 12 || (traits_.fastDigs && pass->along < 32 &&
+                                                     senses.own.energy > fullMeter / 3);
+        if (open || digThrough) {
             aim_ = Aim::fight;
             if (burstFrames_ == 0) {
                 burstDirection_ = *line;
-                if (static_cast<int>(nextRandom(random_) % 100) < traits_.wildAimPercent) {
-                    burstDirection_ = (*line + ((nextRandom(random_) & 1) != 0 ? 1 : 7)) & 7;
-                }
                 burstFrames_ = 8;
             }
             if (senses.selfDirection != burstDirection_) {

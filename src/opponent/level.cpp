@@ -5,9 +5,9 @@ namespace opponent {
 namespace {
 
 // A person reacts in about a quarter of a second, five frames; a quick one in two or three.
-constexpr LevelTraits easyTraits{9, 3, 30, 600, 0, false, false};
-constexpr LevelTraits normalTraits{5, 2, 10, 1600, 14, true, false};
-constexpr LevelTraits hardTraits{2, 1, 0, 2400, 20, true, true};
+constexpr LevelTraits easyTraits{9, 5, 600, 0, false, false};
+constexpr LevelTraits normalTraits{5, 3, 1600, 14, true, false};
+constexpr LevelTraits hardTraits{2, 3, 1600, 20, true, true};
 
 }  // namespace
 

@@ -13,7 +13,6 @@ enum class Level : uint8_t { easy, normal, hard };
 struct LevelTraits {
     int reactionFrames;  // from seeing the other tank or a shot to acting on it
     int aimSlack;        // pixels off the line of fire at which it still fires
-    int wildAimPercent;  // chance that a burst goes off in a neighbouring direction
     int homeMargin;      // energy kept in hand for the way back to a base
     int shieldRetreat;   // shield (meter columns) at which it breaks off to repair
     bool dodges;         // steps out of the line of incoming shots
