@@ -13,6 +13,9 @@ constexpr int baseZone = 14;   // a base serves a tank this near its centre, eit
 constexpr int meterStep = 256;
 constexpr int closestApproach = 9;
 constexpr int dangerDistance = 44;
+constexpr int longestBlindDrive = 8;
+// Energy per pixel of the way home, reckoned a little high: ways bend.
+constexpr int homeCostPerPixel = tunnelCostPerPixel + 2;
 
 }  // namespace
 
@@ -42,7 +45,7 @@ void Brain::startRound() {
 
 bool Brain::needsHome(const Senses& senses) const {
     const int way = chebyshev(senses.self, TerrainMap::origin);
-    const int cost = std::max(navigator_.plannedCost(), way * (tunnelCostPerPixel + 1));
+    const int cost = way * homeCostPerPixel;
     return senses.own.energy * meterStep < cost + traits_.homeMargin;
 }
 
@@ -53,8 +56,18 @@ KeyIntent Brain::go(const Senses& senses, Point goal, const TerrainMap& map) {
 KeyIntent Brain::decide(const Senses& senses, const TerrainMap& map) {
     if (!senses.selfSeen) {
         // Static: keep on as before for a moment, as a person would.
-        return {burstFrames_ > 0 ? burstDirection_ : noDirection, false};
+        if (++blindFrames_ > longestBlindDrive) {
+            lastDirection_ = noDirection;
+        }
+        return {lastDirection_, false};
     }
+    blindFrames_ = 0;
+    const KeyIntent intent = judge(senses, map);
+    lastDirection_ = intent.direction;
+    return intent;
+}
+
+KeyIntent Brain::judge(const Senses& senses, const TerrainMap& map) {
     const bool atHome = chebyshev(senses.self, TerrainMap::origin) <= baseZone - 4;
     if (aim_ == Aim::refuel && (senses.own.energy >= fullMeter && senses.own.shield >= fullMeter)) {
         aim_ = Aim::search;
@@ -148,7 +161,7 @@ int Brain::lineUp(const Senses& senses, Point target, const TerrainMap& map) {
 
 std::optional<KeyIntent> Brain::fight(const Senses& senses, const TerrainMap& map) {
     Point target = senses.otherAt;
-    if (traits_.reactionFrames <= 2) {
+    if (traits_.leads) {
         // A quick player leads a moving target by the shot's flight.
         const int flight = chebyshev(senses.self, target) / 4;
         target.x += senses.otherMotion.x * flight;

@@ -48,6 +48,7 @@ class Brain {
     Aim aim() const { return aim_; }
 
   private:
+    KeyIntent judge(const Senses& senses, const TerrainMap& map);
     std::optional<KeyIntent> fight(const Senses& senses, const TerrainMap& map);
     std::optional<KeyIntent> dodge(const Senses& senses, const TerrainMap& map);
     int lineUp(const Senses& senses, Point target, const TerrainMap& map);
@@ -61,6 +62,8 @@ class Brain {
     Aim aim_ = Aim::search;
     int burstDirection_ = noDirection;
     int burstFrames_ = 0;
+    int lastDirection_ = noDirection;
+    int blindFrames_ = 0;
 };
 
 // The tank's 7 x 7 square at `centre` is open ground as far as remembered.

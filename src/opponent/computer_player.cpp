@@ -58,12 +58,22 @@ void ComputerPlayer::startRound() {
     glimpses_ = {};
 }
 
-ComputerPlayer::Glimpse ComputerPlayer::glimpse(const ViewContents& mine) {
+ComputerPlayer::Glimpse ComputerPlayer::glimpse(const ViewContents& mine,
+                                                const ViewContents& theirs) {
     Glimpse seen;
     const Point topLeft = self_.viewTopLeft();
     if (const std::optional<TankSeen> tank = mine.tankOf(other_)) {
         seen.otherInView = true;
         seen.otherAt = {topLeft.x + tank->centre.x, topLeft.y + tank->centre.y};
+    } else if (const std::optional<TankSeen> me = theirs.tankOf(settings_.player)) {
+        // The own tank in the other's view: the views are not as tall below the tank as above
+        // it, so one may show both tanks while the other does not.
+        if (const std::optional<TankSeen> them = theirs.tankOf(other_)) {
+            const Point self = self_.position();
+            seen.otherInView = true;
+            seen.otherAt = {self.x + them->centre.x - me->centre.x,
+                            self.y + them->centre.y - me->centre.y};
+        }
     }
     for (const ShotSeen& shot : mine.shotList()) {
         // Only shots heading away from the own barrel are the other's to fear.
@@ -119,7 +129,19 @@ void ComputerPlayer::think(std::vector<uint8_t>& bytes) {
         }
     }
 
-    glimpses_[frame_ % memoryFrames] = glimpse(mine);
+    if (frame_ % 4 == 2) {
+        if (const std::optional<Point> base =
+                findBaseCentre(otherView, hullColour(other_), theirs.tankList())) {
+            tracker_.sawItsBase(*base);
+        }
+    }
+    glimpses_[frame_ % memoryFrames] = glimpse(mine, theirs);
+    // Standing where the other was thought to be without seeing it: the guess was wrong.
+    if (const std::optional<Point> guess = tracker_.position();
+        guess && selfSeen && !glimpses_[frame_ % memoryFrames].otherInView &&
+        chebyshev(*guess, self_.position()) < 24) {
+        tracker_.lose();
+    }
     const int delay = std::min(traits_.reactionFrames, memoryFrames - 2);
     const Glimpse& then = glimpses_[(frame_ + memoryFrames - delay) % memoryFrames];
     const Glimpse& before = glimpses_[(frame_ + memoryFrames - delay - 1) % memoryFrames];

@@ -51,7 +51,7 @@ class ComputerPlayer final : public platform::InputSource {
 
     void startRound();
     void think(std::vector<uint8_t>& bytes);
-    Glimpse glimpse(const ViewContents& mine);
+    Glimpse glimpse(const ViewContents& mine, const ViewContents& theirs);
 
     ComputerSettings settings_;
     LevelTraits traits_;

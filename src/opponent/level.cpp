@@ -4,10 +4,12 @@ namespace opponent {
 
 namespace {
 
-// A person reacts in about a quarter of a second, five frames; a quick one in two or three.
-constexpr LevelTraits easyTraits{9, 5, 600, 0, false, false};
-constexpr LevelTraits normalTraits{5, 3, 1600, 14, true, false};
-constexpr LevelTraits hardTraits{2, 3, 1600, 20, true, true};
+// A person reacts in about a third of a second, six frames; a quick one in two, a slow one in
+// more than half a second.
+// A careful player comes home before the static, below 3200, blinds it.
+constexpr LevelTraits easyTraits{12, 5, 600, 0, false, false, false};
+constexpr LevelTraits normalTraits{6, 3, 2200, 14, true, false, false};
+constexpr LevelTraits hardTraits{2, 3, 3200, 14, true, false, false};
 
 }  // namespace
 

@@ -17,6 +17,7 @@ struct LevelTraits {
     int shieldRetreat;   // shield (meter columns) at which it breaks off to repair
     bool dodges;         // steps out of the line of incoming shots
     bool fastDigs;       // fires while digging toward the other tank
+    bool leads;          // aims where a moving tank will be when the shot gets there
 };
 
 const LevelTraits& traitsOf(Level level);

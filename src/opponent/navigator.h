@@ -15,8 +15,6 @@ class Navigator {
     void reset();
     // The direction to steer in this frame toward `goal`, or noDirection once there.
     int steer(Point self, Point goal, const TerrainMap& map, uint32_t& random);
-    // Energy the current way is expected to cost, 0 while none is known.
-    int plannedCost() const { return planned_ ? paths_.cost() : 0; }
 
   private:
     void plan(Point self, Point goal);

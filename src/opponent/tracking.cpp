@@ -123,6 +123,7 @@ void OtherTracker::startRound(const View& view, int centreColumn) {
     centreColumn_ = centreColumn;
     fromBase_ = {};
     blindFrames_ = 0;
+    lost_ = false;
 }
 
 void OtherTracker::update(const View& view, const ViewContents& seen, int player) {
@@ -159,15 +160,21 @@ void OtherTracker::update(const View& view, const ViewContents& seen, int player
 }
 
 void OtherTracker::sawTankAt(Point map) {
-    if (!base_) {
+    if (!base_ && !lost_) {
         base_ = Point{map.x - fromBase_.x, map.y - fromBase_.y};
-    } else {
+    } else if (base_) {
         fromBase_ = {map.x - base_->x, map.y - base_->y};
     }
+    lost_ = false;
+}
+
+void OtherTracker::sawItsBase(Point centre) {
+    fromBase_ = {centreColumn_ - centre.x, viewTankRow - centre.y};
+    lost_ = false;
 }
 
 std::optional<Point> OtherTracker::position() const {
-    if (!base_) {
+    if (!base_ || lost_) {
         return std::nullopt;
     }
     return Point{base_->x + fromBase_.x, base_->y + fromBase_.y};

@@ -51,6 +51,10 @@ class OtherTracker {
     void update(const View& view, const ViewContents& seen, int player);
     void sawTankAt(Point map);
     void sawBaseAt(Point map) { base_ = map; }
+    // The other's own base at view pixel `centre` of its view: its displacement outright.
+    void sawItsBase(Point centre);
+    // Not where it was thought to be: its way since the round began is no longer known.
+    void lose() { lost_ = true; }
 
     std::optional<Point> base() const { return base_; }
     std::optional<Point> position() const;
@@ -62,6 +66,7 @@ class OtherTracker {
     Point fromBase_{};
     int blindFrames_ = 0;
     std::optional<Point> base_;
+    bool lost_ = false;
 };
 
 }  // namespace opponent
