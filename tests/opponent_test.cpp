@@ -192,17 +192,22 @@ opponent::ComputerPlayer makeComputer(int player, opponent::Level level) {
     return opponent::ComputerPlayer({player, level, 7, keyboard::padLayout().seats[player]});
 }
 
-// The other tank comes into line of fire, east of it in its base: it turns there and fires, no
-// later than its reaction time allows (then one frame to turn, one for the shot to leave).
+// The other tank comes into line of fire, east of it in its base where it refuels: it turns
+// and fires no later than its reaction time allows (then a frame to turn, one to fire).
 TEST(ComputerPlayer, TurnsAndFiresAtATankInLineWithinItsReactionTime) {
     for (const opponent::Level level :
          {opponent::Level::easy, opponent::Level::normal, opponent::Level::hard}) {
         SCOPED_TRACE(std::string(opponent::levelName(level)));
         ScreenWorld world(1);
         opponent::ComputerPlayer computer = makeComputer(1, level);
-        world.frame(computer);  // the round starts in the base
-        world.tank(2) = {world.tank(1).x + 12, world.tank(1).y};
+        // Short of energy in its base it stays there to refuel.
+        world.setEnergy(2);
+        for (int frame = 0; frame < 5; frame++) {
+            world.frame(computer);
+        }
+        ASSERT_EQ(computer.brain().aim(), opponent::Brain::Aim::refuel);
         world.direction(1) = 0;
+        world.tank(2) = {world.tank(1).x + 13, world.tank(1).y};
         int firedAfter = -1;
         for (int frame = 1; frame <= 20 && firedAfter < 0; frame++) {
             world.frame(computer);

@@ -81,15 +81,22 @@ KeyIntent Brain::judge(const Senses& senses, const TerrainMap& map) {
         aim_ = Aim::refuel;
     }
 
+    // Firing back beats stepping aside: the shots already on their way hit either way, the
+    // other's shield goes down only by firing.
+    std::optional<KeyIntent> move;
+    if (senses.otherInView) {
+        move = fight(senses, map);
+        if (move && (move->fire || move->direction == burstDirection_)) {
+            return *move;
+        }
+    }
     if (traits_.dodges) {
         if (const std::optional<KeyIntent> away = dodge(senses, map)) {
             return *away;
         }
     }
-    if (senses.otherInView) {
-        if (const std::optional<KeyIntent> shot = fight(senses, map)) {
-            return *shot;
-        }
+    if (move) {
+        return *move;
     }
     switch (aim_) {
         case Aim::home:
@@ -112,7 +119,11 @@ KeyIntent Brain::judge(const Senses& senses, const TerrainMap& map) {
         return go(senses, *senses.otherBase, map);
     }
     aim_ = Aim::search;
-    return go(senses, explorer_.goal(senses.self, map), map);
+    const KeyIntent intent = go(senses, explorer_.goal(senses.self, map), map);
+    if (navigator_.stalled()) {
+        explorer_.giveUp();
+    }
+    return intent;
 }
 
 std::optional<KeyIntent> Brain::dodge(const Senses& senses, const TerrainMap& map) {

@@ -136,6 +136,13 @@ void ComputerPlayer::think(std::vector<uint8_t>& bytes) {
         }
     }
     glimpses_[frame_ % memoryFrames] = glimpse(mine, theirs);
+    glimpses_[frame_ % memoryFrames].estimate = tracker_.position();
+    // At the other base without its walls in sight: that guess was wrong too.
+    if (const std::optional<Point> base = tracker_.base();
+        base && selfSeen && chebyshev(*base, self_.position()) < 12 &&
+        !findBaseCentre(ownView, hullColour(other_), mine.tankList())) {
+        tracker_.forgetBase();
+    }
     // Standing where the other was thought to be without seeing it: the guess was wrong.
     if (const std::optional<Point> guess = tracker_.position();
         guess && selfSeen && !glimpses_[frame_ % memoryFrames].otherInView &&
@@ -158,7 +165,7 @@ void ComputerPlayer::think(std::vector<uint8_t>& bytes) {
     if (then.otherInView && before.otherInView) {
         senses.otherMotion = {then.otherAt.x - before.otherAt.x, then.otherAt.y - before.otherAt.y};
     }
-    senses.otherEstimate = tracker_.position();
+    senses.otherEstimate = then.estimate;
     senses.otherBase = tracker_.base();
     senses.shots = then.shots;
     senses.shotCount = then.shotCount;

@@ -47,6 +47,7 @@ class ComputerPlayer final : public platform::InputSource {
         Point otherAt{};
         std::array<ShotInMap, 8> shots{};
         int shotCount = 0;
+        std::optional<Point> estimate;  // where the other was thought to be
     };
 
     void startRound();

@@ -8,6 +8,8 @@ constexpr int searchBudgetPerFrame = 2500;
 constexpr int replanAfterFrames = 24;
 // Through dirt a tank moves every third frame; standing longer than this it is held up.
 constexpr int stuckAfterFrames = 9;
+// Through dirt a pixel takes three frames; no nearer in this long, the tank goes to and fro.
+constexpr int stallAfterFrames = 90;
 
 }  // namespace
 
@@ -31,6 +33,19 @@ int Navigator::steer(Point self, Point goal, const TerrainMap& map, uint32_t& ra
     stillFrames_ = self == lastSelf_ ? stillFrames_ + 1 : 0;
     lastSelf_ = self;
     sincePlan_++;
+    if (chebyshev(goal, plannedGoal_) > 6) {
+        nearest_ = 1 << 30;  // a new goal
+    }
+    stalled_ = false;
+    if (const int distance = chebyshev(self, goal); distance < nearest_) {
+        nearest_ = distance;
+        sinceNearer_ = 0;
+    } else if (++sinceNearer_ > stallAfterFrames) {
+        sinceNearer_ = 0;
+        nearest_ = 1 << 30;
+        stalled_ = true;
+        stillFrames_ = stuckAfterFrames;  // try aside, then plan again
+    }
     if (self == goal) {
         return noDirection;
     }
@@ -44,7 +59,7 @@ int Navigator::steer(Point self, Point goal, const TerrainMap& map, uint32_t& ra
         stillFrames_ = 0;
         const int ahead = directionOf(goal.x - self.x, goal.y - self.y);
         asideDirection_ = (ahead + ((nextRandom(random) & 1) != 0 ? 2 : 6)) & 7;
-        asideFrames_ = 5;
+        asideFrames_ = 5 + static_cast<int>(nextRandom(random) % 8);
         plan(self, goal);
         return asideDirection_;
     }

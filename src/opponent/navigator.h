@@ -15,6 +15,8 @@ class Navigator {
     void reset();
     // The direction to steer in this frame toward `goal`, or noDirection once there.
     int steer(Point self, Point goal, const TerrainMap& map, uint32_t& random);
+    // The goal has come no nearer for a long while (the way is shut, or it swings to and fro).
+    bool stalled() const { return stalled_; }
 
   private:
     void plan(Point self, Point goal);
@@ -29,6 +31,9 @@ class Navigator {
     int stillFrames_ = 0;
     int asideFrames_ = 0;
     int asideDirection_ = noDirection;
+    int nearest_ = 1 << 30;
+    int sinceNearer_ = 0;
+    bool stalled_ = false;
 };
 
 // A small, fixed generator for the computer's own choices: the same seed, the same game.

@@ -59,6 +59,11 @@ int agreementOfViews(const View& now, const View& before, Point shift) {
     return score;
 }
 
+// The bases always lie more than 100 pixels apart across or up and down.
+bool plausibleBase(Point map) {
+    return chebyshev(map, TerrainMap::origin) > 100;
+}
+
 void SelfTracker::startRound(int centreColumn) {
     position_ = TerrainMap::origin;
     centreColumn_ = centreColumn;
@@ -159,9 +164,17 @@ void OtherTracker::update(const View& view, const ViewContents& seen, int player
     before_ = view;
 }
 
+void OtherTracker::sawBaseAt(Point map) {
+    if (plausibleBase(map)) {
+        base_ = map;
+    }
+}
+
 void OtherTracker::sawTankAt(Point map) {
     if (!base_ && !lost_) {
-        base_ = Point{map.x - fromBase_.x, map.y - fromBase_.y};
+        if (const Point base{map.x - fromBase_.x, map.y - fromBase_.y}; plausibleBase(base)) {
+            base_ = base;
+        }
     } else if (base_) {
         fromBase_ = {map.x - base_->x, map.y - base_->y};
     }

@@ -18,6 +18,9 @@ int agreementWithMap(const View& view, const TerrainMap& map, Point topLeft,
 // The same between two views of one tank, `before` shifted by `shift` against `now`.
 int agreementOfViews(const View& now, const View& before, Point shift);
 
+// Where the other base can be at all, seen from the own one.
+bool plausibleBase(Point map);
+
 // The own tank, in map pixels. The horizontal half-step is exact: the tank stands in view
 // column 38 or 39 by the parity of its x.
 class SelfTracker {
@@ -50,7 +53,7 @@ class OtherTracker {
     void startRound(const View& view, int centreColumn);
     void update(const View& view, const ViewContents& seen, int player);
     void sawTankAt(Point map);
-    void sawBaseAt(Point map) { base_ = map; }
+    void sawBaseAt(Point map);
     // The other's own base at view pixel `centre` of its view: its displacement outright.
     void sawItsBase(Point centre);
     // Not where it was thought to be: its way since the round began is no longer known.
