@@ -307,12 +307,12 @@ MatchRecord playMatch(uint64_t seed) {
 }
 
 TEST(ComputerPlayer, PlaysAWholeMatchToAWinnerTheSameWayTwice) {
-    const MatchRecord first = playMatch(4);
+    const MatchRecord first = playMatch(5);
     EXPECT_TRUE(first.wins[1] == 3 || first.wins[2] == 3)
         << "score " << first.wins[1] << ":" << first.wins[2];
     EXPECT_FALSE(first.foreignKey);
     EXPECT_FALSE(first.doubleChange);
-    const MatchRecord second = playMatch(4);
+    const MatchRecord second = playMatch(5);
     EXPECT_EQ(first.hashes, second.hashes);
 }
 
