@@ -154,16 +154,19 @@ TEST_F(HeadlessRunner, BadArgumentsGiveTheUsage) {
     const std::string out = " --out " + (dir / "out").string();
     const std::string cases[] = {
         "",
-        out,                                   // no script
-        script,                                // no out
-        script + out + " --seed",              // no value
-        script + out + " --frobnicate 1",      // unknown option
-        script + out + " extra",               // stray argument
-        script + out + " --seed -3",           // not a seed
-        script + out + " --adapter 70000",     // out of range
-        script + out + " --memory-limit 12k",  // not a number
-        script + out + " --hold LCtrl,Hyper",  // unknown key
-        script + out + " --hold LCtrl,",       // empty key name
+        out,                                    // no script
+        script,                                 // no out
+        script + out + " --seed",               // no value
+        script + out + " --frobnicate 1",       // unknown option
+        script + out + " extra",                // stray argument
+        script + out + " --seed -3",            // not a seed
+        script + out + " --adapter 70000",      // out of range
+        script + out + " --memory-limit 12k",   // not a number
+        script + out + " --hold LCtrl,Hyper",   // unknown key
+        script + out + " --hold LCtrl,",        // empty key name
+        script + out + " --computer red",       // no such tank
+        script + out + " --level hard",         // a level without the computer
+        script + out + " --computer-both=yes",  // takes no value
     };
     for (const std::string& line : cases) {
         const Outcome outcome = runRaw(line);
