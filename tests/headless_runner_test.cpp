@@ -167,6 +167,9 @@ TEST_F(HeadlessRunner, BadArgumentsGiveTheUsage) {
         script + out + " --hold LCtrl,Hyper",                    // unknown key
         script + out + " --hold LCtrl,",                         // empty key name
         script + out + " --script " + (dir / "s.txt").string(),  // a second script
+        script + out + " --computer red",                        // no such tank
+        script + out + " --level hard",                          // a level without the computer
+        script + out + " --computer-both=yes",                   // takes no value
     };
     for (const std::string& line : cases) {
         const Outcome outcome = runRaw(line);

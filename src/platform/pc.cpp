@@ -37,6 +37,17 @@ uint32_t ticksSinceMidnight() {
 
 }  // namespace
 
+bool Backend::pollInputSources(Pc& pc) {
+    sourceBytes_.clear();
+    for (InputSource* source : sources_) {
+        source->poll(pc, sourceBytes_);
+    }
+    for (uint8_t byte : sourceBytes_) {
+        pc.keyboardController().receive(byte);
+    }
+    return !sourceBytes_.empty();
+}
+
 Pc& pc() {
     assert(installed != nullptr);
     return *installed;

@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "platform/input_source.h"
 #include "platform/keyboard_controller.h"
 #include "platform/video_card.h"
 
@@ -40,6 +42,18 @@ class Backend {
     virtual void waitForInput(Pc& pc) = 0;
     // The PC speaker: a square wave at `hz`, or silence for 0. Stamped with now().
     virtual void speaker(uint16_t hz) = 0;
+
+    // Installed by the program for the backend's lifetime; asked at every delivery of input.
+    void addInputSource(InputSource& source) { sources_.push_back(&source); }
+
+  protected:
+    // What the sources give goes to the keyboard controller (not yet to vector 9); true when
+    // there was any.
+    bool pollInputSources(Pc& pc);
+
+  private:
+    std::vector<InputSource*> sources_;
+    std::vector<uint8_t> sourceBytes_;
 };
 
 // Thrown by a backend to end the program at once: the window was closed (a normal quit) or the

@@ -18,9 +18,9 @@ uint8_t highByte(int16_t value) {
 void updateMeter(rounds::RoundState& state, int player, int meter) {
     int16_t& shown = meter == 1 ? state.energyShown[player] : state.shieldShown[player];
     const int16_t value = meter == 1 ? state.energy[player] : state.shield[player];
-    const int top = meter == 1 ? 79 : 90;
-    const uint8_t colour = meter == 1 ? 14 : 11;
-    const int x0 = player == 1 ? 21 : 101;
+    const int top = meter == 1 ? energyBarRow : shieldBarRow;
+    const uint8_t colour = meter == 1 ? energyBarColour : shieldBarColour;
+    const int x0 = meterBarBase[player];
 
     const int newLength = highByte(value);
     int oldLength = highByte(shown);

@@ -50,9 +50,14 @@ man=$root/usr/share/man/man6/zirkovad.6.gz
 gzip -dc "$man" | grep -q '^\.SH EXIT STATUS' || x11_fail "the manual page has no exit status section"
 
 # The menu entry marks the game as started from the desktop, so a report also shows in a box.
-exec_line=$(sed -n 's/^Exec=//p' "$entry")
+exec_line=$(sed -n '/^\[Desktop Entry\]/,/^\[Desktop Action/ s/^Exec=//p' "$entry")
 [ "$exec_line" = "env ZIRKOVAD_DESKTOP=1 /usr/games/zirkovad" ] ||
     x11_fail "menu entry runs '$exec_line', expected env ZIRKOVAD_DESKTOP=1 /usr/games/zirkovad"
+# Its second action starts the game against the computer.
+action_line=$(sed -n '/^\[Desktop Action computer\]/,$ s/^Exec=//p' "$entry")
+[ "$action_line" = "env ZIRKOVAD_DESKTOP=1 /usr/games/zirkovad --computer green" ] ||
+    x11_fail "the computer action runs '$action_line'"
+grep -qx 'Name=Play against the computer' "$entry" || x11_fail "the computer action has no name"
 exec_path=${exec_line##* }
 [ -x "$root$exec_path" ] || x11_fail "the menu entry's program is not in the package"
 

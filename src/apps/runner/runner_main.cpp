@@ -7,7 +7,9 @@
 #include <string>
 
 #include "apps/runner/frame_hashes.h"
+#if ZIRKOVAD_NETWORK
 #include "apps/runner/network_run.h"
+#endif
 #include "apps/runner/runner_options.h"
 #include "net/net_game.h"
 #include "net/peer_backend.h"
@@ -95,6 +97,7 @@ int runnerMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
     FrameHashRecorder recorder(hashFile.is_open() ? &hashFile : nullptr,
                                fieldFile.is_open() ? &fieldFile : nullptr, !networked);
     SessionOptions sessionOptions = options.session;
+#if ZIRKOVAD_NETWORK
     std::unique_ptr<net::NetGame> game;
     if (networked) {
         auto connected = connectForRun(options.network, sessionOptions.seed, err);
@@ -117,18 +120,23 @@ int runnerMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
             game->rollback().corruptAfter(options.network.desyncRound, options.network.desyncFrame);
         }
     }
+#endif
     Session session(sessionOptions);
+#if ZIRKOVAD_NETWORK
     if (game) {
         session.putInFront(std::make_unique<net::PeerBackend>(session.backend(), *game, true));
     }
     const uint64_t started = net::steadyMilliseconds();
+#endif
     const shell::RunResult result = session.run(script, writeDump);
+#if ZIRKOVAD_NETWORK
     if (game) {
         game->closeLink();
         err << programName << ": "
             << networkFigures(*game, (net::steadyMilliseconds() - started) / 1000.0) << "\n";
         game.reset();  // while the PC it wrapped is still there
     }
+#endif
     for (auto [path, file] : {std::pair{&options.frameHashesPath, &hashFile},
                               std::pair{&options.fieldHashesPath, &fieldFile}}) {
         if (file->is_open() && !file->flush()) {

@@ -4,7 +4,9 @@
 #include <limits>
 #include <string_view>
 
+#if ZIRKOVAD_NETWORK
 #include "net/join_code.h"
+#endif
 #include "platform/headless/key_names.h"
 #include "platform/headless/pad_script.h"
 #include "platform/headless/script.h"
@@ -44,11 +46,29 @@ std::optional<std::vector<platform::PcKey>> parseKeyList(std::string_view list, 
 
 }  // namespace
 
+// The network's options, where this build has network play.
+std::string networkUsage() {
+#if ZIRKOVAD_NETWORK
+    return "  --host [PORT]         network play as Blue: writes code=CODE on standard error,\n"
+           "                        waits up to a minute for the other player (default port\n"
+           "                        4717), then runs with the script's keys for Blue; the\n"
+           "                        frame hashes are those both games confirmed\n"
+           "  --join HOST[:PORT] CODE  network play as Green, with the host's seed\n"
+           "  --desync-at ROUND:FRAME  for testing: this side's World changes after that frame\n"
+           "                        (as the frame hashes number them), which the other side\n"
+           "                        must notice\n";
+#else
+    return "";
+#endif
+}
+
 std::string usageText() {
     return "usage: zirkovad-headless --script FILE --out DIR [--seed N] [--adapter CODE]\n"
            "                         [--memory-limit BYTES] [--hold KEY,KEY...]\n"
            "                         [--frame-hashes FILE] [--field-hashes FILE]\n"
            "                         [--host [PORT] | --join HOST[:PORT] CODE]\n"
+           "                         [--computer green|blue | --computer-both]\n"
+           "                         [--level easy|normal|hard]\n"
            "Runs ZIRKOVAD on a virtual clock with the key events of FILE; `dump NAME` lines\n"
            "write DIR/NAME.txt and DIR/NAME.png. Prints the exit report, then exit=N; when\n"
            "the script ends first, the runner stops the program and prints only exit=stopped.\n"
@@ -72,17 +92,9 @@ std::string usageText() {
            "  --hold KEY,KEY...     keys already held at start, e.g. LCtrl,LAlt\n"
            "  --frame-hashes FILE   one line per frame of play: ROUND FRAME HASH, the hash\n"
            "                        (16 hex digits) of the game state after the frame\n"
-           "  --field-hashes FILE   the same state part by part, to tell what differs\n"
-           "  --host [PORT]         network play as Blue: writes code=CODE on standard error,\n"
-           "                        waits up to a minute for the other player (default port\n"
-           "                        4717), then runs with the script's keys for Blue; the\n"
-           "                        frame hashes are those both games confirmed\n"
-           "  --join HOST[:PORT] CODE  network play as Green, with the host's seed\n"
-           "  --desync-at ROUND:FRAME  for testing: this side's World changes after that frame\n"
-           "                        (as the frame hashes number them), which the other side\n"
-           "                        must notice\n"
-           "Keys: " +
-           platform::headless::keyNameList() +
+           "  --field-hashes FILE   the same state part by part, to tell what differs\n" +
+           networkUsage() + opponent::computerUsage(true) +
+           "Keys: " + platform::headless::keyNameList() +
            "\n"
            "Pad buttons: " +
            platform::headless::padButtonNameList() +
@@ -107,6 +119,7 @@ std::variant<RunnerOptions, HelpRequested, UsageError> parseArguments(int argc,
             value = option.substr(equals + 1);
             option = option.substr(0, equals);
         }
+#if ZIRKOVAD_NETWORK
         if (option == "--host") {
             options.network.role = NetworkOptions::Role::host;
             options.network.port = net::defaultPort;
@@ -138,10 +151,27 @@ std::variant<RunnerOptions, HelpRequested, UsageError> parseArguments(int argc,
             }
             continue;
         }
+#endif
         const bool known = option == "--script" || option == "--desync-at" || option == "--out" ||
                            option == "--seed" || option == "--adapter" ||
                            option == "--memory-limit" || option == "--hold" ||
                            option == "--frame-hashes" || option == "--field-hashes";
+        if (opponent::isComputerOption(option, true)) {
+            std::string_view argument;
+            if (opponent::computerOptionTakesValue(option)) {
+                if (!value && i + 1 >= argc) {
+                    return UsageError{std::string(option) + " needs a value"};
+                }
+                argument = value ? *value : std::string_view(argv[++i]);
+            } else if (value) {
+                return UsageError{std::string(option) + " takes no value"};
+            }
+            if (const std::optional<std::string> error =
+                    opponent::applyComputerOption(options.session.computer, option, argument)) {
+                return UsageError{*error};
+            }
+            continue;
+        }
         if (!known) {
             return UsageError{"unknown argument \"" + std::string(argv[i]) + "\""};
         }
@@ -201,6 +231,13 @@ std::variant<RunnerOptions, HelpRequested, UsageError> parseArguments(int argc,
             }
             options.session.held = *keys;
         }
+    }
+    if (const std::optional<std::string> error =
+            opponent::checkComputerChoice(options.session.computer)) {
+        return UsageError{*error};
+    }
+    if (options.session.computer.any() && options.network.role != NetworkOptions::Role::none) {
+        return UsageError{"the computer plays on one keyboard, not over the network"};
     }
     if (options.scriptPath.empty() || options.outDir.empty()) {
         return UsageError{"--script and --out are required"};

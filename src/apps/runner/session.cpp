@@ -8,7 +8,9 @@
 
 namespace runner {
 
-Session::Session(const SessionOptions& options) : options_(options) {
+Session::Session(const SessionOptions& options)
+    : options_(options), computers_(options.computer, keyboard::padLayout(), options.seed) {
+    computers_.installInto(backend_);
     pc_ = std::make_unique<platform::Pc>(backend_,
                                          platform::PcConfig{options.adapter, options.freeMemory});
     platform::installPc(pc_.get());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "keyboard/pad_layout.h"
+#include "opponent/choice.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
 #include "platform/pc.h"
@@ -22,6 +23,7 @@ struct SessionOptions {
     platform::AdapterCode adapter = platform::adapterVga;
     uint32_t freeMemory = platform::PcConfig{}.freeMemory;
     std::vector<platform::PcKey> held;  // keys already down when the program starts
+    opponent::ComputerChoice computer;  // tanks the computer plays
 };
 
 // How long the program may still run after an expect-exit before it counts as hanging.
@@ -46,12 +48,14 @@ class Session {
 
     platform::Pc& pc() { return *pc_; }
     platform::headless::HeadlessBackend& backend() { return backend_; }
+    opponent::ComputerPlayers& computers() { return computers_; }
 
   private:
     SessionOptions options_;
     platform::headless::HeadlessBackend backend_{keyboard::padLayout()};
     std::unique_ptr<platform::Backend> front_;
     std::unique_ptr<platform::Pc> pc_;
+    opponent::ComputerPlayers computers_;
 };
 
 // A whole run from a script given as text, with each dump's text kept in memory instead of

@@ -9,20 +9,21 @@
 
 namespace window {
 
-namespace {
-
-constexpr const char* usage =
-    "usage: zirkovad [--host [PORT] | --join HOST[:PORT] CODE]\n"
+const char* const networkUsage =
     "  --host [PORT]            play over the network as Blue; tells the addresses, the port\n"
     "                           (default 4717, UDP) and a join code for the other player\n"
     "  --join HOST[:PORT] CODE  play over the network as Green with the host's code\n";
+
+namespace {
 
 // Fixed names in the current directory: nothing the other side sends chooses a path.
 constexpr const char* desyncHashes = "zirkovad-desync.hashes";
 constexpr const char* desyncFields = "zirkovad-desync.fields";
 
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "zirkovad: %s\n%s", message.c_str(), usage);
+    std::fprintf(stderr,
+                 "zirkovad: %s\nusage: zirkovad [--host [PORT] | --join HOST[:PORT] CODE]\n%s",
+                 message.c_str(), networkUsage);
     return 64;
 }
 
@@ -64,11 +65,6 @@ std::optional<NetworkStart> startNetwork(int argc, const char* const* argv, uint
         return start;
     }
     const std::string_view option = argv[1];
-    if (option == "--help" || option == "-h") {
-        std::fputs(usage, stdout);
-        exitStatus = 0;
-        return std::nullopt;
-    }
     if (option == "--host" && argc <= 3) {
         uint16_t port = net::defaultPort;
         if (argc == 3) {

@@ -17,6 +17,9 @@ struct NetworkStart {
     uint64_t seed = 0;                   // the host's, for both
 };
 
+// The usage lines of the network's options.
+extern const char* const networkUsage;
+
 // Parses `zirkovad [--host [PORT] | --join HOST[:PORT] CODE]`. The host listens and says on the
 // terminal what the other player needs; the joiner connects. An error is one line on stderr
 // and the exit status in `exitStatus` (1, or 64 for bad arguments).

@@ -60,6 +60,7 @@ bool HeadlessBackend::runDue(Pc& pc) {
         events_.erase(events_.begin());
         action(pc);
     }
+    inputArrived_ = pollInputSources(pc) || inputArrived_;
     if (pc.keyboardController().hasPendingByte()) {
         pc.deliverKeyboardInterrupts();
     }

@@ -177,7 +177,11 @@ bool SdlBackend::deliver(Pc& pc, const std::vector<uint8_t>& bytes) {
 }
 
 bool SdlBackend::followPads(Pc& pc) {
-    return pads_ && deliver(pc, pads_->follow(padModeOf(pc)));
+    const bool sources = pollInputSources(pc);
+    if (sources) {
+        pc.deliverKeyboardInterrupts();
+    }
+    return (pads_ && deliver(pc, pads_->follow(padModeOf(pc)))) || sources;
 }
 
 bool SdlBackend::handle(Pc& pc, const SDL_Event& event) {

@@ -59,7 +59,8 @@ class SdlBackend final : public Backend {
     bool drainEvents(Pc& pc, bool always = false);
     // True when there were bytes.
     bool deliver(Pc& pc, const std::vector<uint8_t>& bytes);
-    // The pads' keys follow a switch between the menu and a match.
+    // The installed input sources have their say; the pads' keys follow a switch between the
+    // menu and a match.
     bool followPads(Pc& pc);
     void presentIfChanged(Pc& pc);
     void checkStop();

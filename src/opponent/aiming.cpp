@@ -1,0 +1,69 @@
+#include "opponent/aiming.h"
+
+#include <cstdlib>
+
+namespace opponent {
+
+namespace {
+
+constexpr int longestShot = 120;
+constexpr int reach = 3;  // anything this near the other tank's centre takes the hit
+
+int nearness(int dx, int dy) {
+    // The game's measure: Euclidean (truncated) near by, the larger part further out.
+    dx = std::abs(dx);
+    dy = std::abs(dy);
+    if (dx <= 10 && dy <= 10) {
+        int k = 0;
+        while ((k + 1) * (k + 1) <= dx * dx + dy * dy) {
+            k++;
+        }
+        return k;
+    }
+    return dx > dy ? dx : dy;
+}
+
+}  // namespace
+
+std::optional<Pass> shotPass(Point from, int direction, Point target) {
+    std::optional<Pass> best;
+    for (int k = 1; k <= longestShot; k++) {
+        const int miss = nearness(from.x + k * stepX[direction] - target.x,
+                                  from.y + k * stepY[direction] - target.y);
+        if (!best || miss < best->miss) {
+            best = Pass{miss, k};
+        } else if (miss > best->miss + 4) {
+            break;
+        }
+    }
+    if (best && best->along >= longestShot) {
+        return std::nullopt;
+    }
+    return best;
+}
+
+std::optional<int> lineOfFire(Point from, Point target, int slack) {
+    std::optional<int> best;
+    int bestMiss = slack + 1;
+    for (int d = 0; d < 8; d++) {
+        const std::optional<Pass> pass = shotPass(from, d, target);
+        if (pass && pass->miss < bestMiss) {
+            bestMiss = pass->miss;
+            best = d;
+        }
+    }
+    return best;
+}
+
+bool clearPath(const TerrainMap& map, Point from, int direction, int along) {
+    for (int k = 4; k < along - reach; k++) {
+        const Ground ground =
+            map.groundAt(from.x + k * stepX[direction], from.y + k * stepY[direction]);
+        if (ground != Ground::open) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace opponent

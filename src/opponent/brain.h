@@ -1,0 +1,72 @@
+// The computer's judgement, once a frame: refuel or press on, search, hunt, line up and fire,
+// or step out of the way of a shot.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "opponent/compass.h"
+#include "opponent/explorer.h"
+#include "opponent/key_output.h"
+#include "opponent/level.h"
+#include "opponent/navigator.h"
+#include "opponent/sight.h"
+#include "opponent/terrain_map.h"
+
+namespace opponent {
+
+struct ShotInMap {
+    Point head;
+    int direction;
+};
+
+// What the computer has taken in by this frame, in map pixels. What it saw of the other tank
+// and its shots reaches its decisions only after its reaction time.
+struct Senses {
+    bool selfSeen = false;  // no static over the own view
+    Point self{};
+    int selfDirection = 2;
+    Meters own{};
+    Meters other{};
+    bool otherInView = false;
+    Point otherAt{};
+    Point otherMotion{};                 // pixels per frame, as seen
+    std::optional<Point> otherEstimate;  // followed from its view when out of sight
+    std::optional<Point> otherBase;
+    std::array<ShotInMap, 8> shots{};  // the other tank's, coming this way or not
+    int shotCount = 0;
+};
+
+class Brain {
+  public:
+    Brain(Level level, uint32_t seed);
+    void startMatch();
+    void startRound();
+    KeyIntent decide(const Senses& senses, const TerrainMap& map);
+
+    enum class Aim : uint8_t { search, hunt, fight, home, refuel };
+    Aim aim() const { return aim_; }
+
+  private:
+    KeyIntent judge(const Senses& senses, const TerrainMap& map);
+    std::optional<KeyIntent> fight(const Senses& senses, const TerrainMap& map);
+    std::optional<KeyIntent> dodge(const Senses& senses, const TerrainMap& map);
+    int lineUp(const Senses& senses, Point target, const TerrainMap& map);
+    bool needsHome(const Senses& senses) const;
+    KeyIntent go(const Senses& senses, Point goal, const TerrainMap& map);
+
+    LevelTraits traits_;
+    uint32_t random_;
+    Explorer explorer_;
+    Navigator navigator_;
+    Aim aim_ = Aim::search;
+    int burstDirection_ = noDirection;
+    int burstFrames_ = 0;
+    int lastDirection_ = noDirection;
+    int blindFrames_ = 0;
+};
+
+// The tank's 7 x 7 square at `centre` is open ground as far as remembered.
+bool openAround(const TerrainMap& map, Point centre);
+
+}  // namespace opponent

@@ -1,0 +1,81 @@
+#include "opponent/choice.h"
+
+namespace opponent {
+
+bool isComputerOption(std::string_view option, bool allowBoth) {
+    return computerOptionTakesValue(option) || (allowBoth && option == "--computer-both");
+}
+
+bool computerOptionTakesValue(std::string_view option) {
+    return option == "--computer" || option == "--level";
+}
+
+std::optional<std::string> applyComputerOption(ComputerChoice& choice, std::string_view option,
+                                               std::string_view value) {
+    if (option == "--computer-both") {
+        choice.seats[1] = choice.seats[2] = true;
+        return std::nullopt;
+    }
+    if (option == "--computer") {
+        if (value == "blue") {
+            choice.seats[1] = true;
+        } else if (value == "green") {
+            choice.seats[2] = true;
+        } else {
+            return "--computer \"" + std::string(value) + "\": the computer plays green or blue";
+        }
+        return std::nullopt;
+    }
+    const std::optional<Level> level = levelNamed(value);
+    if (!level) {
+        return "--level \"" + std::string(value) + "\": easy, normal or hard";
+    }
+    choice.level = *level;
+    choice.levelGiven = true;
+    return std::nullopt;
+}
+
+std::optional<std::string> checkComputerChoice(const ComputerChoice& choice) {
+    if (choice.levelGiven && !choice.any()) {
+        return "--level needs --computer";
+    }
+    return std::nullopt;
+}
+
+std::string computerUsage(bool allowBoth) {
+    std::string text =
+        "  --computer green|blue  the computer plays that tank (the other is yours)\n"
+        "  --level easy|normal|hard\n"
+        "                        how well the computer plays (default normal)\n";
+    if (allowBoth) {
+        text += "  --computer-both       the computer plays both tanks\n";
+    }
+    return text;
+}
+
+ComputerPlayers::ComputerPlayers(const ComputerChoice& choice, const platform::PadLayout& keys,
+                                 uint64_t seed) {
+    for (int p = 1; p <= 2; p++) {
+        if (choice.seats[p]) {
+            players_.push_back(std::make_unique<ComputerPlayer>(
+                ComputerSettings{p, choice.level, seed, keys.seats[p]}));
+        }
+    }
+}
+
+void ComputerPlayers::installInto(platform::Backend& backend) {
+    for (const std::unique_ptr<ComputerPlayer>& player : players_) {
+        backend.addInputSource(*player);
+    }
+}
+
+ComputerPlayer* ComputerPlayers::seat(int player) {
+    for (const std::unique_ptr<ComputerPlayer>& computer : players_) {
+        if (computer->settings().player == player) {
+            return computer.get();
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace opponent

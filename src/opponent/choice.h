@@ -1,0 +1,50 @@
+// Who the computer plays, as the programs' command lines say it: --computer green|blue,
+// --level easy|normal|hard and, in the headless runner, --computer-both.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "opponent/computer_player.h"
+#include "opponent/level.h"
+#include "platform/pad_mapper.h"
+#include "platform/pc.h"
+
+namespace opponent {
+
+struct ComputerChoice {
+    std::array<bool, 3> seats{};  // 1 Blue, 2 Green
+    Level level = Level::normal;
+    bool levelGiven = false;
+    bool any() const { return seats[1] || seats[2]; }
+};
+
+// --computer and --level take a value; --computer-both (when `allowBoth`) does not.
+bool isComputerOption(std::string_view option, bool allowBoth);
+bool computerOptionTakesValue(std::string_view option);
+// Applies one option; the message for a bad value.
+std::optional<std::string> applyComputerOption(ComputerChoice& choice, std::string_view option,
+                                               std::string_view value);
+// After all options: --level alone means nothing.
+std::optional<std::string> checkComputerChoice(const ComputerChoice& choice);
+// The usage lines of these options.
+std::string computerUsage(bool allowBoth);
+
+// The chosen computer players, each on its seat's keys, installed into a backend for as long as
+// they live.
+class ComputerPlayers {
+  public:
+    ComputerPlayers(const ComputerChoice& choice, const platform::PadLayout& keys, uint64_t seed);
+    void installInto(platform::Backend& backend);
+    ComputerPlayer* seat(int player);
+
+  private:
+    std::vector<std::unique_ptr<ComputerPlayer>> players_;
+};
+
+}  // namespace opponent

@@ -1,0 +1,180 @@
+#include "opponent/computer_player.h"
+
+#include "platform/pc.h"
+
+namespace opponent {
+
+ComputerPlayer::ComputerPlayer(const ComputerSettings& settings)
+    : settings_(settings),
+      traits_(traitsOf(settings.level)),
+      other_(3 - settings.player),
+      brain_(settings.level, static_cast<uint32_t>(settings.seed * 2654435761u) ^
+                                 static_cast<uint32_t>(settings.player * 40503u)),
+      keys_(settings.keys) {}
+
+void ComputerPlayer::poll(platform::Pc& pc, std::vector<uint8_t>& bytes) {
+    const bool matchRunning = platform::padModeOf(pc) == platform::PadMode::play;
+    const auto tick = static_cast<uint16_t>(pc.biosByte(platform::biosTickCount) |
+                                            pc.biosByte(platform::biosTickCount + 1) << 8);
+    const bool frame = !haveTick_ || tick != lastTick_;
+    haveTick_ = true;
+    lastTick_ = tick;
+    if (frame || !matchRunning || !playScreenShown(pc.videoMemory())) {
+        look(pc.videoMemory(), matchRunning && frame, bytes);
+    }
+}
+
+void ComputerPlayer::look(const uint8_t* video, bool matchRunning, std::vector<uint8_t>& bytes) {
+    if (!matchRunning || !playScreenShown(video)) {
+        // Banners, the overview and the menu: hands off the keys. The human starts matches.
+        keys_.releaseAll(bytes);
+        inRound_ = false;
+        newMatch_ = newMatch_ || !matchRunning;
+        return;
+    }
+    readSight(video, sight_);
+    if (!inRound_) {
+        startRound();
+    }
+    think(bytes);
+}
+
+void ComputerPlayer::startRound() {
+    inRound_ = true;
+    if (newMatch_) {
+        map_.clear();
+        tracker_.forgetBase();
+        brain_.startMatch();
+        newMatch_ = false;
+    }
+    brain_.startRound();
+    const auto columnOf = [&](int player) {
+        const std::optional<TankSeen> tank = lookAt(sight_.views[player]).tankOf(player);
+        return tank ? tank->centre.x : viewTankColumn;
+    };
+    self_.startRound(columnOf(settings_.player));
+    tracker_.startRound(sight_.views[other_], columnOf(other_));
+    lastStep_ = {};
+    glimpses_ = {};
+}
+
+ComputerPlayer::Glimpse ComputerPlayer::glimpse(const ViewContents& mine,
+                                                const ViewContents& theirs) {
+    Glimpse seen;
+    const Point topLeft = self_.viewTopLeft();
+    if (const std::optional<TankSeen> tank = mine.tankOf(other_)) {
+        seen.otherInView = true;
+        seen.otherAt = {topLeft.x + tank->centre.x, topLeft.y + tank->centre.y};
+    } else if (const std::optional<TankSeen> me = theirs.tankOf(settings_.player)) {
+        // The own tank in the other's view: the views are not as tall below the tank as above
+        // it, so one may show both tanks while the other does not.
+        if (const std::optional<TankSeen> them = theirs.tankOf(other_)) {
+            const Point self = self_.position();
+            seen.otherInView = true;
+            seen.otherAt = {self.x + them->centre.x - me->centre.x,
+                            self.y + them->centre.y - me->centre.y};
+        }
+    }
+    for (const ShotSeen& shot : mine.shotList()) {
+        // Only shots heading away from the own barrel are the other's to fear.
+        if (seen.shotCount < static_cast<int>(seen.shots.size()) &&
+            chebyshev(shot.head, {viewTankColumn, viewTankRow}) > 4) {
+            seen.shots[seen.shotCount++] = {{topLeft.x + shot.head.x, topLeft.y + shot.head.y},
+                                            shot.direction};
+        }
+    }
+    return seen;
+}
+
+void ComputerPlayer::think(std::vector<uint8_t>& bytes) {
+    const View& ownView = sight_.views[settings_.player];
+    const View& otherView = sight_.views[other_];
+    const ViewContents mine = lookAt(ownView);
+    const ViewContents theirs = lookAt(otherView);
+
+    const bool selfSeen = self_.update(ownView, mine, settings_.player, lastStep_, map_);
+    tracker_.update(otherView, theirs, other_);
+    if (selfSeen) {
+        // Bases are looked for only where one may be in sight.
+        if (chebyshev(self_.position(), TerrainMap::origin) < viewWidth) {
+            if (const std::optional<Point> base =
+                    findBaseCentre(ownView, hullColour(settings_.player), mine.tankList())) {
+                self_.sawOwnBase(*base);
+            }
+        }
+        const Point topLeft = self_.viewTopLeft();
+        map_.record(ownView, topLeft, mine.tankList());
+        const std::optional<Point> otherBase = tracker_.base();
+        if (!otherBase || chebyshev(self_.position(), *otherBase) < viewWidth) {
+            if (const std::optional<Point> base =
+                    findBaseCentre(ownView, hullColour(other_), mine.tankList())) {
+                tracker_.sawBaseAt({topLeft.x + base->x, topLeft.y + base->y});
+            }
+        }
+        if (const std::optional<TankSeen> tank = mine.tankOf(other_)) {
+            tracker_.sawTankAt({topLeft.x + tank->centre.x, topLeft.y + tank->centre.y});
+        } else if (const std::optional<TankSeen> them = theirs.tankOf(other_)) {
+            // The own tank or base in the other's view tells where the other stands.
+            if (const std::optional<TankSeen> me = theirs.tankOf(settings_.player)) {
+                const Point self = self_.position();
+                tracker_.sawTankAt({self.x + them->centre.x - me->centre.x,
+                                    self.y + them->centre.y - me->centre.y});
+            } else if (const std::optional<Point> base =
+                           frame_ % 4 == 0 ? findBaseCentre(otherView, hullColour(settings_.player),
+                                                            theirs.tankList())
+                                           : std::nullopt) {
+                tracker_.sawTankAt({TerrainMap::origin.x + them->centre.x - base->x,
+                                    TerrainMap::origin.y + them->centre.y - base->y});
+            }
+        }
+    }
+
+    if (frame_ % 4 == 2) {
+        if (const std::optional<Point> base =
+                findBaseCentre(otherView, hullColour(other_), theirs.tankList())) {
+            tracker_.sawItsBase(*base);
+        }
+    }
+    glimpses_[frame_ % memoryFrames] = glimpse(mine, theirs);
+    glimpses_[frame_ % memoryFrames].estimate = tracker_.position();
+    // At the other base without its walls in sight: that guess was wrong too.
+    if (const std::optional<Point> base = tracker_.base();
+        base && selfSeen && chebyshev(*base, self_.position()) < 12 &&
+        !findBaseCentre(ownView, hullColour(other_), mine.tankList())) {
+        tracker_.forgetBase();
+    }
+    // Standing where the other was thought to be without seeing it: the guess was wrong.
+    if (const std::optional<Point> guess = tracker_.position();
+        guess && selfSeen && !glimpses_[frame_ % memoryFrames].otherInView &&
+        chebyshev(*guess, self_.position()) < 24) {
+        tracker_.lose();
+    }
+    const int delay = std::min(traits_.reactionFrames, memoryFrames - 2);
+    const Glimpse& then = glimpses_[(frame_ + memoryFrames - delay) % memoryFrames];
+    const Glimpse& before = glimpses_[(frame_ + memoryFrames - delay - 1) % memoryFrames];
+    frame_++;
+
+    Senses senses;
+    senses.selfSeen = selfSeen;
+    senses.self = self_.position();
+    senses.selfDirection = self_.direction();
+    senses.own = sight_.meters[settings_.player];
+    senses.other = sight_.meters[other_];
+    senses.otherInView = then.otherInView;
+    senses.otherAt = then.otherAt;
+    if (then.otherInView && before.otherInView) {
+        senses.otherMotion = {then.otherAt.x - before.otherAt.x, then.otherAt.y - before.otherAt.y};
+    }
+    senses.otherEstimate = then.estimate;
+    senses.otherBase = tracker_.base();
+    senses.shots = then.shots;
+    senses.shotCount = then.shotCount;
+
+    const KeyIntent intent = brain_.decide(senses, map_);
+    keys_.hold(intent, bytes);
+    lastStep_ = intent.direction == noDirection
+                    ? Point{}
+                    : Point{stepX[intent.direction], stepY[intent.direction]};
+}
+
+}  // namespace opponent

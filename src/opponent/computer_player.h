@@ -1,0 +1,78 @@
+// A computer player for one tank. It sits beside the keyboard as an input source: once a frame
+// (when the BIOS tick count has moved on) it looks at the play screen in video memory and
+// presses or releases its tank's keys. It reads nothing of the game itself.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "opponent/brain.h"
+#include "opponent/key_output.h"
+#include "opponent/level.h"
+#include "opponent/sight.h"
+#include "opponent/sightings.h"
+#include "opponent/terrain_map.h"
+#include "opponent/tracking.h"
+#include "platform/input_source.h"
+#include "platform/pad_mapper.h"
+
+namespace opponent {
+
+struct ComputerSettings {
+    int player = 2;  // 1 Blue, 2 Green
+    Level level = Level::normal;
+    uint64_t seed = 1;
+    platform::SeatKeys keys;  // its tank's keys
+};
+
+class ComputerPlayer final : public platform::InputSource {
+  public:
+    explicit ComputerPlayer(const ComputerSettings& settings);
+
+    void poll(platform::Pc& pc, std::vector<uint8_t>& bytes) override;
+
+    // One look at `video`: a frame of play when the play screen is shown and a match runs.
+    void look(const uint8_t* video, bool matchRunning, std::vector<uint8_t>& bytes);
+
+    const ComputerSettings& settings() const { return settings_; }
+    const Brain& brain() const { return brain_; }
+    const KeyIntent& held() const { return keys_.held(); }
+    Point position() const { return self_.position(); }
+    const TerrainMap& map() const { return map_; }
+
+  private:
+    struct Glimpse {
+        bool otherInView = false;
+        Point otherAt{};
+        std::array<ShotInMap, 8> shots{};
+        int shotCount = 0;
+        std::optional<Point> estimate;  // where the other was thought to be
+    };
+
+    void startRound();
+    void think(std::vector<uint8_t>& bytes);
+    Glimpse glimpse(const ViewContents& mine, const ViewContents& theirs);
+
+    ComputerSettings settings_;
+    LevelTraits traits_;
+    int other_;
+    bool haveTick_ = false;
+    uint16_t lastTick_ = 0;
+    bool inRound_ = false;
+    bool newMatch_ = true;
+    Sight sight_{};
+    TerrainMap map_;
+    SelfTracker self_;
+    OtherTracker tracker_;
+    Brain brain_;
+    KeyOutput keys_;
+    Point lastStep_{};
+    // What was seen, oldest first in time order of a ring; decisions take the one a reaction
+    // time ago.
+    static constexpr int memoryFrames = 16;
+    std::array<Glimpse, memoryFrames> glimpses_{};
+    int frame_ = 0;
+};
+
+}  // namespace opponent
