@@ -1,9 +1,9 @@
 #include "apps/runner/runner_options.h"
 
-#include <charconv>
 #include <limits>
 #include <string_view>
 
+#include "apps/common/parse_number.h"
 #if ZIRKOVAD_NETWORK
 #include "net/join_code.h"
 #endif
@@ -13,18 +13,9 @@
 
 namespace runner {
 
-namespace {
+using apps::parseNumber;
 
-template <typename Number>
-std::optional<Number> parseNumber(std::string_view text) {
-    Number value{};
-    const char* end = text.data() + text.size();
-    const auto [at, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc{} || at != end) {
-        return std::nullopt;
-    }
-    return value;
-}
+namespace {
 
 std::optional<std::vector<platform::PcKey>> parseKeyList(std::string_view list, std::string& bad) {
     std::vector<platform::PcKey> keys;

@@ -1,23 +1,10 @@
 #include "apps/web/page_options.h"
 
-#include <charconv>
+#include "apps/common/parse_number.h"
 
 namespace web {
 
-namespace {
-
-template <typename Number>
-std::optional<Number> parseNumber(std::string_view text) {
-    Number value{};
-    const char* end = text.data() + text.size();
-    const auto [at, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc{} || at != end) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-}  // namespace
+using apps::parseNumber;
 
 std::variant<PageOptions, std::string> parsePageOptions(std::string_view query) {
     if (!query.empty() && query.front() == '?') {
