@@ -145,6 +145,7 @@ describe('the page with a fixed seed', () => {
       // how far 5000 Hz stands out of the band around it in the best of them.
       const { analyser } = zirkovadPage.audio;
       analyser.fftSize = 1024;
+      analyser.smoothingTimeConstant = 0;  // else each look blends the tone with what came before
       const bins = new Float32Array(analyser.frequencyBinCount);
       const hz = analyser.context.sampleRate / analyser.fftSize;
       const at = Math.round(5000 / hz);

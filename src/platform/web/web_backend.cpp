@@ -118,7 +118,10 @@ bool WebBackend::yieldOnce(Pc& pc, uint64_t until, bool wakeOnInput) {
     return takeInput(pc);
 }
 
-void WebBackend::pump(Pc& pc, PumpReason) {
+void WebBackend::pump(Pc& pc, PumpReason reason) {
+    if (reason == PumpReason::tickRead) {
+        audio_.newFrame();  // a frame's speaker steps are laid out from its own start
+    }
     if (now() - lastYield_ > longestBusyMicros) {
         yieldOnce(pc, now(), false);
         return;
