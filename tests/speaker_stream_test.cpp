@@ -26,7 +26,7 @@ int firstSound(platform::SpeakerStream& stream, uint64_t start, int blocks) {
 }
 
 TEST(SpeakerStream, AChangeSoundsItsDelayAfterItsStampAlsoAfterAStall) {
-    platform::SpeakerStream stream;
+    platform::SpeakerStream stream{platform::SpeakerStream::BlockClock::callback};
     stream.restart(rate);
     const uint64_t t = 1'000'000;
     ASSERT_TRUE(stream.push({t + 5'000, 1000}));
@@ -46,7 +46,7 @@ TEST(SpeakerStream, AChangeSoundsItsDelayAfterItsStampAlsoAfterAStall) {
 }
 
 TEST(SpeakerStream, VolumeIsClampedAndRestartKeepsIt) {
-    platform::SpeakerStream stream;
+    platform::SpeakerStream stream{platform::SpeakerStream::BlockClock::callback};
     for (const auto& [asked, kept] :
          std::vector<std::pair<float, float>>{{0.5f, 0.5f}, {-1.0f, 0.0f}, {3.0f, 1.0f}}) {
         stream.setVolume(asked);

@@ -39,7 +39,8 @@ void SpeakerStream::render(float* out, int count, uint64_t clockMicros, double d
     // Map the clock onto the stream: follow the output's pace slowly, jump after a stall.
     const double clock = static_cast<double>(clockMicros) * rate_ / 1e6;
     const double observed = static_cast<double>(position_) - clock;
-    if (!anchored_ || std::abs(observed - offset_) > rate_ * 0.1) {
+    if (!anchored_ || blockClock_ == BlockClock::exact ||
+        std::abs(observed - offset_) > rate_ * 0.1) {
         offset_ = observed;
         anchored_ = true;
     } else {

@@ -14,6 +14,12 @@ namespace platform {
 
 class SpeakerStream {
   public:
+    // How the output tells the time of a block: when its callback ran, which the thread's
+    // scheduling makes uneven, so the stream follows that clock only slowly; or exactly (the
+    // moment the block will sound), taken as it is.
+    enum class BlockClock : uint8_t { callback, exact };
+    explicit SpeakerStream(BlockClock clock) : blockClock_(clock) {}
+
     // Game side. False when the ring is full (the output stalled): the change is lost.
     bool push(const StampedTone& tone) { return ring_.push(tone); }
     // Changes handed over and not yet taken by the output.
@@ -33,6 +39,7 @@ class SpeakerStream {
   private:
     void takeHandedOver();
 
+    const BlockClock blockClock_;
     SpscRing<StampedTone, 256> ring_;
     std::atomic<float> volume_{1.0f};
 

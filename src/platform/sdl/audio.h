@@ -51,7 +51,7 @@ class Audio {
     bool silent_ = true;    // the last change was 0 Hz
     uint64_t lastChange_ = 0;
     ToneSchedule schedule_;
-    SpeakerStream stream_;
+    SpeakerStream stream_{SpeakerStream::BlockClock::callback};
     int blockSamples_ = 0;
     double latency_ = 0;  // samples from a stamp to its place in the stream
 };

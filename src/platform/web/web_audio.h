@@ -25,7 +25,8 @@ class WebAudio {
 
   private:
     ToneSchedule schedule_;
-    SpeakerStream stream_;  // the browser asks for blocks on the game's thread
+    // The browser asks for blocks on the game's thread, and says when each will sound.
+    SpeakerStream stream_{SpeakerStream::BlockClock::exact};
     bool silent_ = true;
     bool wanted_ = false;
     uint64_t lastChange_ = 0;
