@@ -50,14 +50,22 @@ async function cpuShare(cdp, during) {
   };
 }
 
-// Holds keys as a keyboard does, its typematic repeat included (about 30 a second).
+// Holds keys as a keyboard does, its typematic repeat included (about 30 a second). The press
+// and release come through the DevTools protocol; the repeats are made in the page, as a
+// browser's own repeat reaches it: each repeat sent through the protocol costs the renderer more
+// than the game does with it.
 async function holdKeys(page, keys, milliseconds) {
   for (const key of keys) await page.keyboard.down(key);
-  const until = Date.now() + milliseconds;
-  while (Date.now() < until) {
-    await sleep(33);
-    for (const key of keys) await page.keyboard.down(key);
-  }
+  await page.evaluate((codes) => {
+    window.repeating = setInterval(() => {
+      for (const code of codes) {
+        document.activeElement.dispatchEvent(
+          new KeyboardEvent('keydown', { code, repeat: true, bubbles: true, cancelable: true }));
+      }
+    }, 33);
+  }, keys);
+  await sleep(milliseconds);
+  await page.evaluate(() => clearInterval(window.repeating));
   for (const key of keys) await page.keyboard.up(key);
 }
 

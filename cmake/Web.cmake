@@ -21,7 +21,7 @@ set(ZIRKOVAD_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/browser.js)
 # keeping the frames of the whole call chain below it (room for far more than the game's).
 target_link_options(zirkovad-web PRIVATE
   -sENVIRONMENT=web -sASYNCIFY=1 "-sASYNCIFY_IMPORTS=['zw_wait']" -sASYNCIFY_STACK_SIZE=65536
-  "-sEXPORTED_FUNCTIONS=['_main','_zirkovad_audio_fill','_zirkovad_picture']"
+  "-sEXPORTED_FUNCTIONS=['_main','_zirkovad_audio_fill','_zirkovad_picture','_zirkovad_pc_micros']"
   -sINCOMING_MODULE_JS_API=['arguments','print','printErr','locateFile','onAbort']
   -sMIN_CHROME_VERSION=80 --js-library ${ZIRKOVAD_WEB_LIBRARY})
 set_target_properties(zirkovad-web PROPERTIES

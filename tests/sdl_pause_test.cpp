@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "keyboard/pad_layout.h"
+#include "platform/pause_state.h"
 #include "platform/pc.h"
 #include "platform/sdl/clock.h"
-#include "platform/sdl/pause_state.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace {
 
-using platform::sdl::PauseState;
+using platform::PauseState;
 using Cause = PauseState::Cause;
 
 TEST(PauseState, WhoPausesAndWhoGoesOn) {
@@ -53,7 +53,7 @@ TEST(PauseState, WhoPausesAndWhoGoesOn) {
 }
 
 TEST(PauseState, ThePcClockStandsStillAndGoesOnWhereItStopped) {
-    platform::sdl::PcClock clock;
+    platform::PcClock clock;
     EXPECT_EQ(clock.at(1000), 1000u);
     clock.stop(2000);
     clock.stop(2500);  // stopping again keeps the first moment

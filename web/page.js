@@ -17,7 +17,7 @@
     NumpadDivide: 0x54, AltRight: 0xE6, Home: 0x4A, ArrowUp: 0x52, PageUp: 0x4B,
     ArrowLeft: 0x50, ArrowRight: 0x4F, End: 0x4D, ArrowDown: 0x51, PageDown: 0x4E,
     Insert: 0x49, Delete: 0x4C, MetaLeft: 0xE3, MetaRight: 0xE7, ContextMenu: 0x65,
-    IntlRo: 0x87, KanaMode: 0x88, IntlYen: 0x89, Convert: 0x8A, NonConvert: 0x8B,
+    Pause: 0x48, IntlRo: 0x87, KanaMode: 0x88, IntlYen: 0x89, Convert: 0x8A, NonConvert: 0x8B,
   };
   for (let i = 0; i < 26; i++) usages['Key' + String.fromCharCode(65 + i)] = 0x04 + i;
   for (let i = 1; i <= 9; i++) usages['Digit' + i] = 0x1D + i;
@@ -211,6 +211,30 @@
     if (!page.audio) return;
     const audioContext = page.audio.context;
     (wanted ? audioContext.resume() : audioContext.suspend()).catch(function () {});
+  };
+
+  // --- What the backend shows over the picture (paused, the volume), and the volume it keeps.
+  const notice = document.getElementById('notice');
+  page.notice = function (text) {
+    notice.textContent = text;
+    notice.hidden = text === '';
+  };
+  const volumeKey = 'zirkovad.volume';
+  // A number as it was stored, or -1; the program decides whether it is a volume.
+  page.storedVolume = function () {
+    try {
+      const value = window.localStorage.getItem(volumeKey);
+      return value !== null && /^[0-9]{1,3}$/.test(value) ? Number(value) : -1;
+    } catch (error) {
+      return -1;  // storage refused (private mode, a policy)
+    }
+  };
+  page.storeVolume = function (percent) {
+    try {
+      window.localStorage.setItem(volumeKey, String(percent));
+    } catch (error) {
+      // not kept, and the game plays on
+    }
   };
 
   // --- Gamepads: the browser only tells their state when asked.

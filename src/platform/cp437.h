@@ -15,5 +15,6 @@ inline constexpr uint8_t middleDot = 0xFA;       // ·
 inline constexpr uint8_t lightShade = 176;       // ░
 inline constexpr uint8_t mediumShade = 177;      // ▒
 inline constexpr uint8_t leftHalfBlock = 221;    // ▌
+inline constexpr uint8_t fullBlock = 219;        // █
 
 }  // namespace platform::cp437

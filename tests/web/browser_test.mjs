@@ -87,6 +87,12 @@ function canvasState() {
   };
 }
 
+// The line shown over the picture, or '' when none is.
+const notice = (page) => page.evaluate(() => {
+  const element = document.getElementById('notice');
+  return element.hidden ? '' : element.textContent;
+});
+
 async function expectSharpCanvas(page, what) {
   const s = await page.evaluate(canvasState);
   assert.ok(Math.abs(s.width * 3 - s.height * 4) <= 4, `${what}: ${s.width}x${s.height} is not 4:3`);
@@ -145,6 +151,7 @@ describe('the page with a fixed seed', () => {
       // how far 5000 Hz stands out of the band around it in the best of them.
       const { analyser } = zirkovadPage.audio;
       analyser.fftSize = 1024;
+      analyser.smoothingTimeConstant = 0;  // else each look blends the tone with what came before
       const bins = new Float32Array(analyser.frequencyBinCount);
       const hz = analyser.context.sampleRate / analyser.fftSize;
       const at = Math.round(5000 / hz);
@@ -203,6 +210,32 @@ describe('the page with a fixed seed', () => {
     await other.close();
   });
 
+  test('focus loss and the Pause key pause a match: the clock stands, then goes on without a jump', async () => {
+    // The tab hidden a moment ago paused the match; any key goes on.
+    assert.match(await notice(page), /press a key/);
+    await tap(page, 'ShiftLeft');
+    await sleep(200);
+    assert.equal(await notice(page), '');
+
+    const pcMicros = () => page.evaluate(() => Module._zirkovad_pc_micros());
+    await tap(page, 'Pause');
+    await sleep(200);
+    assert.match(await notice(page), /press Pause/);
+    const stoppedAt = await pcMicros();
+    const still = await pagePicture(page);
+    await page.keyboard.down('KeyW');
+    await sleep(800);
+    await page.keyboard.up('KeyW');
+    assert.equal(await pcMicros(), stoppedAt, 'the clock ran on while paused');
+    assert.deepEqual(await pagePicture(page), still, 'the game went on while paused');
+    const resumed = Date.now();
+    await tap(page, 'Pause');
+    await sleep(500);
+    const ran = (await pcMicros()) - stoppedAt, wall = (Date.now() - resumed) * 1000;
+    assert.ok(ran > wall / 2 && ran <= wall + 50000, `the clock moved ${ran} us in ${wall} us after the pause`);
+    assert.equal(await notice(page), '');
+  });
+
   test('ESC, the overview, the title with statistics, F10 and the report on the page', async () => {
     const inMatch = await pagePicture(page);
     await tap(page, 'Escape');
@@ -228,6 +261,31 @@ describe('the page with a fixed seed', () => {
     assert.equal(report.focused, 'again', 'the way to play again is not at hand');
     assert.deepEqual(page.errors, []);
   });
+});
+
+test('keypad + and - step the volume, shown a moment and kept; a damaged value gives the default', async () => {
+  const page = await openPage(`?seed=${seed}`);
+  // What the page holds from an earlier visit, and what one step softer then gives.
+  for (const [stored, softer] of [[null, 90], ['30', 20], ['0', 0], ['loud', 90], ['35', 90], ['300', 90], ['', 90]]) {
+    await page.evaluate((value) => {
+      if (value === null) localStorage.removeItem('zirkovad.volume');
+      else localStorage.setItem('zirkovad.volume', value);
+    }, stored);
+    await page.reload();
+    assert.equal(await waitForPicture(page, screens.title), 0, 'title');
+    await tap(page, 'NumpadSubtract');
+    await sleep(150);
+    assert.match(await notice(page), new RegExp(`^Volume [\u2588\u2591]{10} ${softer} %$`), `stored ${stored}`);
+    assert.equal(await page.evaluate(() => localStorage.getItem('zirkovad.volume')), String(softer));
+  }
+  await tap(page, 'NumpadAdd');
+  await tap(page, 'NumpadAdd');
+  await sleep(150);
+  assert.match(await notice(page), /\u2588{10} 100 %$/);  // no louder than full
+  await sleep(1700);
+  assert.equal(await notice(page), '', 'the volume stays shown');
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
 
 test('an abort ends with its report in its colours, and play again starts anew', async () => {

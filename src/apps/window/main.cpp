@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
         peerBackend = std::make_unique<net::PeerBackend>(*backend, *network->game, false);
         // One pause for both games: either side's Pause key stops both, either side goes on.
         net::NetGame& game = *network->game;
-        platform::sdl::PauseState& pause = backend->pause();
+        platform::PauseState& pause = backend->pause();
         pause.setPauseOnFocusLoss(false);
         pause.setListener([&game](bool paused) { game.setPaused(paused); });
         game.setPauseListener([&pause](bool paused) { pause.set(paused); });

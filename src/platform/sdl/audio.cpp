@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,7 +20,6 @@ constexpr int lowestOwnRate = 22050;
 // per buffer, well over a hundred wake-ups a second for server and game alike. A buffer of 40 ms
 // asks every 10 ms instead and keeps a change within about 50 ms of its sound.
 constexpr const char* pulseLatencyMillis = "40";
-constexpr int maxChangesPerBlock = 64;
 constexpr uint64_t sleepAfterMicros = 2'000'000;
 
 // The default device's own rate where SDL can tell it: a sound server then mixes our stream in
@@ -105,14 +103,7 @@ bool Audio::openDevice() {
     // One buffer ahead, plus room for the callback's timing jitter.
     blockSamples_ = have.samples;
     latency_ = have.samples + have.freq * 0.005;
-    if (!synth_ || have.freq != rate_) {
-        rate_ = have.freq;
-        synth_ = std::make_unique<ToneSynth>(rate_);
-        synth_->setGain(volume(), false);
-    }
-    position_ = 0;
-    anchored_ = false;
-    pending_ = PendingTones{};
+    stream_.restart(have.freq);
     playing_ = false;  // devices open paused
     return true;
 }
@@ -163,16 +154,11 @@ void Audio::speaker(uint64_t now, uint16_t hz) {
         SDL_PauseAudioDevice(device_, 0);
         playing_ = true;
     }
-    ring_.push(StampedTone{schedule_.place(now), hz});  // full only if the callback stalled
-}
-
-void Audio::setVolume(float gain) {
-    volume_.store(std::clamp(gain, 0.0f, 1.0f), std::memory_order_relaxed);
+    stream_.push(StampedTone{schedule_.place(now), hz});  // full only if the callback stalled
 }
 
 void Audio::idle(uint64_t now) {
-    if (device_ != 0 && silent_ && now - lastChange_ > sleepAfterMicros &&
-        ring_.peek() == nullptr) {
+    if (device_ != 0 && silent_ && now - lastChange_ > sleepAfterMicros && !stream_.waiting()) {
         closeDevice();
     }
 }
@@ -183,38 +169,7 @@ void Audio::callback(void* self, Uint8* stream, int length) {
 }
 
 void Audio::fill(float* out, int count) {
-    // Map the clock onto the stream: follow the device's pace slowly, jump after a stall.
-    const double clock = static_cast<double>(monotonicMicros()) * rate_ / 1e6;
-    const double observed = static_cast<double>(position_) - clock;
-    if (!anchored_ || std::abs(observed - offset_) > rate_ * 0.1) {
-        offset_ = observed;
-        anchored_ = true;
-    } else {
-        offset_ += (observed - offset_) * 0.05;
-    }
-    while (const StampedTone* tone = ring_.peek()) {
-        if (!pending_.add(*tone)) {
-            break;  // the rest waits in the ring
-        }
-        ring_.pop();
-    }
-    ToneSynth::Change changes[maxChangesPerBlock];
-    int n = 0;
-    while (n < maxChangesPerBlock && !pending_.empty()) {
-        const StampedTone& tone = pending_.front();
-        const double at = static_cast<double>(tone.at) * rate_ / 1e6 + offset_ + latency_ -
-                          static_cast<double>(position_);
-        if (at >= count) {
-            break;  // a later block's
-        }
-        const double earliest = n > 0 ? changes[n - 1].at : 0.0;
-        changes[n] = ToneSynth::Change{std::max(at, earliest), tone.hz};
-        n++;
-        pending_.pop();
-    }
-    synth_->setGain(volume());
-    synth_->render(out, count, changes, n);
-    position_ += count;
+    stream_.render(out, count, monotonicMicros(), latency_);
 }
 
 }  // namespace platform::sdl

@@ -3,13 +3,11 @@
 
 #include <SDL_audio.h>
 
-#include <atomic>
 #include <cstdint>
-#include <memory>
 #include <thread>
 
+#include "platform/speaker_stream.h"
 #include "platform/speaker_timeline.h"
-#include "platform/tone_synth.h"
 
 namespace platform::sdl {
 
@@ -29,8 +27,8 @@ class Audio {
     // The game read the timer: the changes after this belong to a new frame.
     void newFrame() { schedule_.newFrame(); }
     // 0 (silent) to 1 (full); takes effect within a few milliseconds, without a click.
-    void setVolume(float gain);
-    float volume() const { return volume_.load(std::memory_order_relaxed); }
+    void setVolume(float gain) { stream_.setVolume(gain); }
+    float volume() const { return stream_.volume(); }
     // Samples per callback of the device last opened (0: none yet).
     int blockSamples() const { return blockSamples_; }
     // Closes the device once the speaker has long been off, so an idle game wakes nothing (a
@@ -53,18 +51,9 @@ class Audio {
     bool silent_ = true;    // the last change was 0 Hz
     uint64_t lastChange_ = 0;
     ToneSchedule schedule_;
-    SpscRing<StampedTone, 256> ring_;
-    std::atomic<float> volume_{1.0f};
+    SpeakerStream stream_{SpeakerStream::BlockClock::callback};
     int blockSamples_ = 0;
-
-    // Audio thread only.
-    int rate_ = 48000;
     double latency_ = 0;  // samples from a stamp to its place in the stream
-    std::unique_ptr<ToneSynth> synth_;
-    PendingTones pending_;
-    int64_t position_ = 0;  // samples rendered so far
-    bool anchored_ = false;
-    double offset_ = 0;  // stream position minus clock time, in samples
 };
 
 }  // namespace platform::sdl

@@ -19,15 +19,6 @@ constexpr uint64_t longestWaitMicros = 100'000;
 constexpr uint64_t lookIntervalMicros = 1'000;
 // SDL does some housekeeping when it pumps (the screen saver, for one).
 constexpr uint64_t pumpIntervalMicros = 250'000;
-// How long a change of the volume stays on the window.
-constexpr uint64_t volumeShownMicros = 1'500'000;
-
-// Loudness heard goes roughly with the square of the amplitude.
-float gainOf(int volume) {
-    const float share = static_cast<float>(volume) / 100.0f;
-    return share * share;
-}
-
 }  // namespace
 
 SdlBackend::SdlBackend(const PadLayout& pads) {
@@ -81,7 +72,7 @@ void SdlBackend::saveSettings() {
 }
 
 void SdlBackend::changeVolume(int step) {
-    settings_.volume = std::clamp(settings_.volume + step * volumeStep, 0, 100);
+    settings_.volume = steppedVolume(settings_.volume, step);
     if (audio_) {
         audio_->setVolume(gainOf(settings_.volume));
     }
@@ -90,24 +81,7 @@ void SdlBackend::changeVolume(int step) {
 }
 
 std::string SdlBackend::overlayText(uint64_t t) {
-    if (t < volumeShownUntil_) {
-        // A bar of full and light blocks, as the picture's own characters draw them.
-        const int full = settings_.volume / volumeStep;
-        return "Volume " + std::string(static_cast<size_t>(full), '\xDB') +
-               std::string(static_cast<size_t>(100 / volumeStep - full), '\xB0') + " " +
-               std::to_string(settings_.volume) + " %";
-    }
-    switch (pause_.cause()) {
-        case PauseState::Cause::none:
-            return {};
-        case PauseState::Cause::focusLost:
-            return "Paused: press a key to go on";
-        case PauseState::Cause::player:
-            return "Paused: press Pause to go on";
-        case PauseState::Cause::remote:
-            return "Paused";
-    }
-    return {};
+    return t < volumeShownUntil_ ? volumeNotice(settings_.volume) : pauseNotice(pause_.cause());
 }
 
 void SdlBackend::followPause(Pc& pc) {

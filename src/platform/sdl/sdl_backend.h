@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/pause_state.h"
 #include "platform/pc.h"
 #include "platform/renderer.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/event_wait.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/keymap.h"
-#include "platform/sdl/pause_state.h"
 #include "platform/sdl/picture_tracker.h"
 #include "platform/sdl/settings.h"
 #include "platform/sdl/window.h"

@@ -40,7 +40,7 @@ std::optional<int> number(std::string_view s, int low, int high) {
 bool parseLine(std::string_view name, std::string_view value, Settings& settings) {
     if (name == "volume") {
         const auto v = number(value, 0, 100);
-        if (!v || *v % volumeStep != 0) {
+        if (!v || !validVolume(*v)) {
             return false;
         }
         settings.volume = *v;

@@ -8,17 +8,16 @@
 #include <string_view>
 
 #include "platform/sdl/window_size.h"
+#include "platform/volume.h"
 
 namespace platform::sdl {
 
 struct Settings {
-    int volume = 100;         // percent, in steps of volumeStep
+    int volume = fullVolume;  // percent, in steps of volumeStep
     WindowSize window{0, 0};  // 0 x 0: the size that suits the desktop
     bool fullScreen = false;
     bool operator==(const Settings&) const = default;
 };
-
-inline constexpr int volumeStep = 10;
 
 // The settings a file's text holds; nothing when it is damaged in any way (an unknown or repeated
 // name, a value out of range, a line that is no setting, too long a text). Names left out keep

@@ -21,6 +21,11 @@ int zw_audio_rate();
 // The speaker has been silent a while (0) or makes sound again (1): the page may let the audio
 // output sleep.
 void zw_audio_wanted(int wanted);
+// A line over the picture (paused, the volume); empty hides it. UTF-8.
+void zw_notice(const char* text);
+// The volume kept from an earlier visit, as the page stored it, or -1 when none can be read.
+int zw_stored_volume();
+void zw_store_volume(int percent);
 // The gamepads' state, padStateWords words each; returns how many pads were written.
 int zw_pads(int32_t* out, int maxPads);
 // The exit report on the page, line by line, then the way to play again.

@@ -32,6 +32,15 @@ mergeInto(LibraryManager.library, {
   zw_audio_wanted: function (wanted) {
     zirkovadPage.audioWanted(wanted !== 0);
   },
+  zw_notice: function (text) {
+    zirkovadPage.notice(UTF8ToString(text));
+  },
+  zw_stored_volume: function () {
+    return zirkovadPage.storedVolume();
+  },
+  zw_store_volume: function (percent) {
+    zirkovadPage.storeVolume(percent);
+  },
   zw_pads: function (out, maxPads) {
     return zirkovadPage.pads(HEAP32, out >> 2, maxPads);
   },

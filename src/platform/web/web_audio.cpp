@@ -1,7 +1,5 @@
 #include "platform/web/web_audio.h"
 
-#include <algorithm>
-
 #include "platform/web/browser.h"
 
 namespace platform::web {
@@ -9,7 +7,6 @@ namespace platform::web {
 namespace {
 
 constexpr uint64_t sleepAfterMicros = 2'000'000;
-constexpr int maxChangesPerBlock = 64;
 // A change is heard this long after it was made, so that it never falls into a block already
 // being played; the browser's timers are about this uneven.
 constexpr double jitterMicros = 5'000;
@@ -30,42 +27,24 @@ void WebAudio::speaker(uint64_t now, uint16_t hz) {
     if (!wanted_ || zw_audio_rate() == 0) {
         return;  // silence while the output sleeps, or no output: nothing to lay out
     }
-    ring_.push(StampedTone{schedule_.place(now), hz});  // full only if the output stalled
+    stream_.push(StampedTone{schedule_.place(now), hz});  // full only if the output stalled
 }
 
 void WebAudio::idle(uint64_t now) {
-    if (wanted_ && silent_ && now - lastChange_ > sleepAfterMicros && ring_.peek() == nullptr) {
+    if (wanted_ && silent_ && now - lastChange_ > sleepAfterMicros && !stream_.waiting()) {
         wanted_ = false;
         zw_audio_wanted(0);
     }
 }
 
 const float* WebAudio::fill(int count, int rate, uint64_t blockStart) {
-    if (!synth_ || rate != rate_) {
-        rate_ = rate;
-        synth_ = std::make_unique<ToneSynth>(rate);
+    if (rate != stream_.rate()) {
+        stream_.restart(rate);
     }
     block_.resize(static_cast<size_t>(count));
     // One block behind the clock: a change made while this block is asked for lands in it.
-    const double delay = count * 1e6 / rate + jitterMicros;
-    ToneSynth::Change changes[maxChangesPerBlock];
-    int n = 0;
-    while (n < maxChangesPerBlock) {
-        const StampedTone* tone = ring_.peek();
-        if (tone == nullptr) {
-            break;
-        }
-        const double at =
-            (static_cast<double>(tone->at) + delay - static_cast<double>(blockStart)) * rate / 1e6;
-        if (at >= count) {
-            break;  // a later block's
-        }
-        const double earliest = n > 0 ? changes[n - 1].at : 0.0;
-        changes[n] = ToneSynth::Change{std::max(at, earliest), tone->hz};
-        n++;
-        ring_.pop();
-    }
-    synth_->render(block_.data(), count, changes, n);
+    const double delay = count + jitterMicros * rate / 1e6;
+    stream_.render(block_.data(), count, blockStart, delay);
     return block_.data();
 }
 

@@ -4,11 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
+#include "platform/speaker_stream.h"
 #include "platform/speaker_timeline.h"
-#include "platform/tone_synth.h"
 
 namespace platform::web {
 
@@ -16,6 +15,9 @@ class WebAudio {
   public:
     // A tone change made at `now` (microseconds of the page's clock); 0 Hz is silence.
     void speaker(uint64_t now, uint16_t hz);
+    // The game read the timer: the changes after this belong to a new frame.
+    void newFrame() { schedule_.newFrame(); }
+    void setVolume(float gain) { stream_.setVolume(gain); }
     // Lets the audio output sleep once the speaker has long been off.
     void idle(uint64_t now);
     // The next `count` samples at `rate`, for a block that starts sounding at `blockStart`.
@@ -23,13 +25,12 @@ class WebAudio {
 
   private:
     ToneSchedule schedule_;
-    SpscRing<StampedTone, 256> ring_;  // the browser asks on the same thread
+    // The browser asks for blocks on the game's thread, and says when each will sound.
+    SpeakerStream stream_{SpeakerStream::BlockClock::exact};
     bool silent_ = true;
     bool wanted_ = false;
     uint64_t lastChange_ = 0;
     uint16_t lastHz_ = 0;
-    int rate_ = 0;
-    std::unique_ptr<ToneSynth> synth_;
     std::vector<float> block_;
 };
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "platform/cp437.h"
 #include "platform/renderer.h"
+#include "platform/volume.h"
 #include "platform/web/browser.h"
 
 namespace platform::web {
@@ -23,6 +25,27 @@ constexpr uint64_t hiddenWaitMicros = 1'000'000;
 constexpr int maxEvents = 256;
 constexpr int maxPads = 4;
 
+// The HID usages of the page's own keys.
+constexpr int pauseUsage = 0x48, keypadMinusUsage = 0x56, keypadPlusUsage = 0x57;
+
+// The notices' characters of code page 437 as the page shows them.
+std::string pageText(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (static_cast<uint8_t>(c)) {
+            case cp437::fullBlock:
+                out += "\u2588";
+                break;
+            case cp437::lightShade:
+                out += "\u2591";
+                break;
+            default:
+                out += static_cast<uint8_t>(c) < 0x80 ? c : '?';
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 WebBackend* activeBackend() {
@@ -31,15 +54,22 @@ WebBackend* activeBackend() {
 
 WebBackend::WebBackend(const PadLayout& pads) : pads_(pads) {
     active = this;
-    lastYield_ = now();
+    lastYield_ = realNow();
+    const int stored = zw_stored_volume();
+    volume_ = validVolume(stored) ? stored : fullVolume;  // whatever else is there, the default
+    audio_.setVolume(gainOf(volume_));
 }
 
 WebBackend::~WebBackend() {
     active = nullptr;
 }
 
-uint64_t WebBackend::now() {
+uint64_t WebBackend::realNow() {
     return static_cast<uint64_t>(emscripten_get_now() * 1000.0);
+}
+
+uint64_t WebBackend::now() {
+    return clock_.at(realNow());
 }
 
 bool WebBackend::deliver(Pc& pc, const std::vector<uint8_t>& bytes) {
@@ -50,8 +80,73 @@ bool WebBackend::deliver(Pc& pc, const std::vector<uint8_t>& bytes) {
     return !bytes.empty();
 }
 
+bool WebBackend::deliverUnlessPaused(Pc& pc, const std::vector<uint8_t>& bytes) {
+    return !pause_.paused() && !clock_.stopped() && deliver(pc, bytes);  // a stopped PC takes none
+}
+
+void WebBackend::followPageKeys(int usage, bool pressed, bool repeat) {
+    if (!pressed) {
+        return;
+    }
+    if (usage == pauseUsage) {
+        if (!repeat) {
+            pause_.playerToggle();
+        }
+        return;
+    }
+    if (usage == keypadPlusUsage || usage == keypadMinusUsage) {
+        changeVolume(usage == keypadPlusUsage ? 1 : -1);  // and still the PC's key
+        return;
+    }
+    if (!repeat) {
+        pause_.keyPressed();
+    }
+}
+
+void WebBackend::changeVolume(int steps) {
+    volume_ = steppedVolume(volume_, steps);
+    audio_.setVolume(gainOf(volume_));
+    zw_store_volume(volume_);
+    volumeShownUntil_ = realNow() + volumeShownMicros;
+}
+
+void WebBackend::showNotice(uint64_t t) {
+    std::string text = t < volumeShownUntil_ ? volumeNotice(volume_) : pauseNotice(pause_.cause());
+    if (text != noticeShown_) {
+        zw_notice(pageText(text).c_str());
+        noticeShown_ = std::move(text);
+    }
+}
+
+void WebBackend::followPause(Pc& pc) {
+    const uint64_t t = realNow();
+    if (pause_.paused() && !clock_.stopped()) {
+        clock_.stop(t);
+        if (tone_ != 0) {
+            audio_.speaker(t, 0);
+        }
+        // Keys let go during the pause would otherwise stay held for the game (focus loss has
+        // let them go already).
+        if (pause_.cause() != PauseState::Cause::focusLost) {
+            pads_.forgetHeld();
+            deliver(pc, keys_.allUp());
+        }
+    } else if (!pause_.paused() && clock_.stopped()) {
+        clock_.start(t);
+        speaker(tone_);
+    }
+}
+
+void WebBackend::holdWhilePaused(Pc& pc) {
+    followPause(pc);
+    while (pause_.paused()) {
+        yieldOnce(pc, UINT64_MAX, true);  // shows the notice, wakes on the page's events
+        followPause(pc);
+    }
+}
+
 bool WebBackend::takeInput(Pc& pc) {
-    bool input = deliver(pc, pads_.follow(padModeOf(pc)));
+    bool input = deliverUnlessPaused(pc, pads_.follow(padModeOf(pc)));
     words_.resize(maxEvents);
     bool lookAtPads = false;
     for (;;) {
@@ -59,15 +154,22 @@ bool WebBackend::takeInput(Pc& pc) {
         for (int i = 0; i < count; i++) {
             const auto word = static_cast<uint32_t>(words_[i]);
             switch (static_cast<BrowserEvent>(word >> 24)) {
-                case BrowserEvent::key:
-                    input = deliver(pc, keys_.handle(word & 0xFF, (word & 0x100) != 0)) || input;
+                case BrowserEvent::key: {
+                    const int usage = static_cast<int>(word & 0xFF);
+                    const bool pressed = (word & 0x100) != 0;
+                    followPageKeys(usage, pressed, (word & 0x200) != 0);
+                    input = deliverUnlessPaused(pc, keys_.handle(usage, pressed)) || input;
                     break;
+                }
                 case BrowserEvent::allKeysUp:
                     if (zw_page_visible() == 0) {
-                        audio_.speaker(now(), 0);  // hidden: no tone goes on meanwhile
+                        audio_.speaker(realNow(), 0);  // hidden: no tone goes on meanwhile
                     }
                     pads_.forgetHeld();
                     input = deliver(pc, keys_.allUp()) || input;
+                    if (padModeOf(pc) == PadMode::play) {
+                        pause_.focusLost();
+                    }
                     break;
                 case BrowserEvent::canvasChanged:
                     canvas_.invalidate();
@@ -84,14 +186,15 @@ bool WebBackend::takeInput(Pc& pc) {
     if (lookAtPads || pads_.connected()) {
         words_.resize(maxPads * padStateWords);
         const int count = zw_pads(words_.data(), maxPads);
-        input = deliver(pc, pads_.update(words_.data(), count, padModeOf(pc))) || input;
+        input = deliverUnlessPaused(pc, pads_.update(words_.data(), count, padModeOf(pc))) || input;
     }
     return input;
 }
 
 void WebBackend::presentIfVisible(Pc& pc) {
-    const uint64_t t = now();
+    const uint64_t t = realNow();
     audio_.idle(t);
+    showNotice(t);
     if (zw_page_visible() == 0) {
         return;  // a hidden tab draws nothing; it is drawn whole when shown again
     }
@@ -100,9 +203,12 @@ void WebBackend::presentIfVisible(Pc& pc) {
 
 bool WebBackend::yieldOnce(Pc& pc, uint64_t until, bool wakeOnInput) {
     presentIfVisible(pc);
-    const uint64_t t = now();
+    const uint64_t t = realNow();
     if (blinkMatters(pc.video())) {
         until = std::min(until, nextBlinkChange(t));
+    }
+    if (volumeShownUntil_ > t) {
+        until = std::min(until, volumeShownUntil_);  // to take the notice away
     }
     if (pads_.connected()) {
         until = std::min(until, t + padLookMicros);
@@ -114,40 +220,54 @@ bool WebBackend::yieldOnce(Pc& pc, uint64_t until, bool wakeOnInput) {
         until = std::max(until, t + hiddenWaitMicros);
     }
     zw_wait(until > t ? static_cast<double>(until - t) / 1000.0 : 0.0, wakeOnInput ? 1 : 0);
-    lastYield_ = now();
+    lastYield_ = realNow();
     return takeInput(pc);
 }
 
-void WebBackend::pump(Pc& pc, PumpReason) {
-    if (now() - lastYield_ > longestBusyMicros) {
-        yieldOnce(pc, now(), false);
-        return;
+void WebBackend::pump(Pc& pc, PumpReason reason) {
+    if (reason == PumpReason::tickRead) {
+        audio_.newFrame();  // a frame's speaker steps are laid out from its own start
     }
-    takeInput(pc);
+    if (realNow() - lastYield_ > longestBusyMicros) {
+        yieldOnce(pc, realNow(), false);
+    } else {
+        takeInput(pc);
+    }
+    holdWhilePaused(pc);
 }
 
 void WebBackend::waitUntil(Pc& pc, uint64_t deadline, bool wakeOnInput) {
-    if (takeInput(pc) && wakeOnInput) {
+    const bool input = takeInput(pc);
+    holdWhilePaused(pc);
+    if (input && wakeOnInput) {
         return;
     }
     while (now() < deadline) {
-        if (yieldOnce(pc, deadline, wakeOnInput) && wakeOnInput) {
+        if (yieldOnce(pc, clock_.realOf(deadline), wakeOnInput) && wakeOnInput) {
             return;
         }
+        holdWhilePaused(pc);
     }
 }
 
 void WebBackend::waitForInput(Pc& pc) {
-    if (takeInput(pc)) {
+    const bool input = takeInput(pc);
+    holdWhilePaused(pc);
+    if (input) {
         return;
     }
     while (!yieldOnce(pc, UINT64_MAX, true)) {
+        holdWhilePaused(pc);
     }
 }
 
 void WebBackend::speaker(uint16_t hz) {
+    tone_ = hz;
+    if (clock_.stopped()) {
+        return;  // the pause's end sounds it
+    }
     // A hidden tab runs a frame a second: its sounds would drone on. It stays silent.
-    audio_.speaker(now(), zw_page_visible() != 0 ? hz : 0);
+    audio_.speaker(realNow(), zw_page_visible() != 0 ? hz : 0);
 }
 
 }  // namespace platform::web
@@ -159,9 +279,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const float* zirkovad_audio_fill(int count, int 
     if (backend == nullptr || count <= 0 || rate <= 0) {
         return nullptr;
     }
-    const uint64_t start =
-        backend->now() + static_cast<uint64_t>(std::max(0.0, leadMilliseconds) * 1000);
+    const uint64_t start = platform::web::WebBackend::realNow() +
+                           static_cast<uint64_t>(std::max(0.0, leadMilliseconds) * 1000);
     return backend->audio().fill(count, rate, start);
+}
+
+// The PC's clock in microseconds, for tests of the pause.
+extern "C" EMSCRIPTEN_KEEPALIVE double zirkovad_pc_micros() {
+    platform::web::WebBackend* backend = platform::web::activeBackend();
+    return backend == nullptr ? -1 : static_cast<double>(backend->now());
 }
 
 // The picture last shown, 640 x 400 RGBA, for tests that compare it with the runner's.

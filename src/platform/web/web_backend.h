@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "platform/pause_state.h"
 #include "platform/pc.h"
 #include "platform/web/canvas_presenter.h"
 #include "platform/web/web_audio.h"
@@ -24,6 +26,13 @@ class WebBackend final : public Backend {
     void waitForInput(Pc& pc) override;
     void speaker(uint16_t hz) override;
 
+    // The page's own clock, which the audio output and the page's timers run on.
+    static uint64_t realNow();
+
+    // As in the window: the Pause key, and the page losing the keyboard or being hidden in a
+    // match, stop the PC (no ticks, no sound, no keys) until it goes on where it stopped.
+    PauseState& pause() { return pause_; }
+
     // For the page: the speaker's next block, and the last picture shown.
     WebAudio& audio() { return audio_; }
     const uint32_t* picture() const { return canvas_.picture(); }
@@ -33,8 +42,19 @@ class WebBackend final : public Backend {
     bool takeInput(Pc& pc);
     bool deliver(Pc& pc, const std::vector<uint8_t>& bytes);
     void presentIfVisible(Pc& pc);
-    // Shows the picture and sleeps until `until` at the latest; true when key bytes arrived.
+    // Shows the picture and sleeps until `until` (real time) at the latest; true when key
+    // bytes arrived.
     bool yieldOnce(Pc& pc, uint64_t until, bool wakeOnInput);
+    // A key of the page's own (Pause, keypad + and -); false for the PC's keys.
+    void followPageKeys(int usage, bool pressed, bool repeat);
+    // Bytes for the PC, unless it stands still.
+    bool deliverUnlessPaused(Pc& pc, const std::vector<uint8_t>& bytes);
+    // The PC stops or goes on as the pause says: its clock and the speaker.
+    void followPause(Pc& pc);
+    // Returns once the PC is no longer paused, waiting on the browser meanwhile.
+    void holdWhilePaused(Pc& pc);
+    void changeVolume(int steps);
+    void showNotice(uint64_t now);
 
     WebKeys keys_;
     WebPads pads_;
@@ -42,6 +62,12 @@ class WebBackend final : public Backend {
     CanvasPresenter canvas_;
     uint64_t lastYield_ = 0;
     std::vector<int32_t> words_;
+    PauseState pause_;
+    PcClock clock_;
+    uint16_t tone_ = 0;  // what the PC's speaker plays
+    int volume_;
+    uint64_t volumeShownUntil_ = 0;
+    std::string noticeShown_;
 };
 
 // The backend the page's callbacks reach; set while one exists.

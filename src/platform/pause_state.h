@@ -4,8 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
-namespace platform::sdl {
+namespace platform {
 
 class PauseState {
   public:
@@ -15,8 +16,8 @@ class PauseState {
     Cause cause() const { return cause_; }
 
     // The local player's doing: the Pause key or a pad's guide button (again to go on), and
-    // the window losing the keyboard in a match. Any key goes on after a pause of focus loss,
-    // since the player may have no Pause key.
+    // the window or page losing the keyboard in a match. Any key goes on after a pause of focus
+    // loss, since the player may have no Pause key.
     void playerToggle();
     void focusLost();
     void keyPressed();
@@ -25,7 +26,7 @@ class PauseState {
     // the other player is not at this screen, and the keys are let go all the same.
     void setPauseOnFocusLoss(bool on) { pauseOnFocusLoss_ = on; }
 
-    // From outside the window (a network peer): the listener is not told.
+    // From outside the backend (a network peer): the listener is not told.
     void set(bool paused);
     // Told of every pause and resume the local player makes, for a network layer to pass on.
     void setListener(std::function<void(bool paused)> listener) { listener_ = std::move(listener); }
@@ -37,6 +38,9 @@ class PauseState {
     bool pauseOnFocusLoss_ = true;
     std::function<void(bool)> listener_;
 };
+
+// What the player is told while paused; empty when not.
+std::string pauseNotice(PauseState::Cause cause);
 
 // Microseconds as the PC sees them: the real clock less the time spent paused.
 class PcClock {
@@ -56,4 +60,4 @@ class PcClock {
     uint64_t lost_ = 0;
 };
 
-}  // namespace platform::sdl
+}  // namespace platform

@@ -1,6 +1,6 @@
-#include "platform/sdl/pause_state.h"
+#include "platform/pause_state.h"
 
-namespace platform::sdl {
+namespace platform {
 
 void PauseState::change(Cause cause, bool local) {
     const bool was = paused();
@@ -30,6 +30,20 @@ void PauseState::set(bool paused) {
     change(paused ? Cause::remote : Cause::none, false);
 }
 
+std::string pauseNotice(PauseState::Cause cause) {
+    switch (cause) {
+        case PauseState::Cause::none:
+            return {};
+        case PauseState::Cause::focusLost:
+            return "Paused: press a key to go on";
+        case PauseState::Cause::player:
+            return "Paused: press Pause to go on";
+        case PauseState::Cause::remote:
+            return "Paused";
+    }
+    return {};
+}
+
 void PcClock::stop(uint64_t real) {
     if (!stopped_) {
         stopped_ = true;
@@ -44,4 +58,4 @@ void PcClock::start(uint64_t real) {
     }
 }
 
-}  // namespace platform::sdl
+}  // namespace platform
