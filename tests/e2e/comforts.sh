@@ -19,7 +19,7 @@ blue_view() {
 
 # overlay_shown NAME: whether the shot shows the window's own box in the middle of the picture.
 overlay_shown() {
-    im_convert "$x11_work/$1.png" -sample '640x400!' -crop 1x1+320+188 txt:- | grep -qi '#101030'
+    pause_shown "$x11_work/$1.png"
 }
 
 case $case_name in

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Two real games in two windows play over the network on this machine's loopback: the host
-# starts the match with F1, both show the play screen, each side steers, ESC on the joining side
-# ends the match for both, and both quit normally.
+# starts the match with F1, both show the play screen, a pause on one side pauses both and the
+# other ends it, each side steers, ESC on the joining side ends the match for both, and both quit
+# normally.
 #   net_window.sh PATH/TO/zirkovad
 set -u
 
@@ -45,6 +46,22 @@ for side in host join; do
     game_play_screen_up
 done
 echo "net_window: both games show the play screen"
+
+# Pause on the host stops both, longer than a silent link may last; Pause on the joiner ends it
+# for both.
+timeout 5 xdotool windowfocus --sync "$host_window" || x11_fail "cannot focus the host"
+x_keys key Pause
+sleep 6
+game_window=$join_window
+x11_shot "$x11_work/paused.png"
+pause_shown "$x11_work/paused.png" || x11_fail "Pause on the host did not pause the joiner"
+timeout 5 xdotool windowfocus --sync "$join_window" || x11_fail "cannot focus the joiner"
+x_keys key Pause
+sleep 1
+game_window=$host_window
+x11_shot "$x11_work/resumed.png"
+pause_shown "$x11_work/resumed.png" && x11_fail "Pause on the joiner did not end the host's pause"
+echo "net_window: a pause on one side paused both, and the other side ended it"
 
 # Each steers its own tank from its own keyboard; then ESC on the joining side.
 x_keys keydown Up sleep 2 keyup Up

@@ -194,3 +194,12 @@ im_convert() {
 im_differing() {
     compare -metric AE ${3:+-fuzz "$3"} "$1" "$2" null: 2>&1 >/dev/null | sed 's/ .*//'
 }
+
+# pause_shown SHOT: whether a shot of the window shows its pause box (a few hundred pixels of the
+# box's colour at least, wherever the window is cut off).
+pause_shown() {
+    local pixels
+    pixels=$(im_convert "$1" -fill black +opaque '#101030' -fill white -opaque '#101030' \
+        -format '%[fx:round(mean*w*h)]' info:)
+    [ "${pixels:-0}" -ge 400 ]
+}
