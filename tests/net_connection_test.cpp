@@ -1,6 +1,7 @@
 // The handshake over real UDP on the loopback interface.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "net/connection.h"
@@ -95,9 +96,20 @@ TEST(NetConnection, RefusalsSayWhyInOneLine) {
 
     auto first = joinServiced(*hosted.host, hosted.where, code);
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<net::Connection>>(first));
+    // The first player stays in the game meanwhile; the host ignores everyone else.
+    net::Connection& player = *std::get<std::unique_ptr<net::Connection>>(first);
+    std::atomic<bool> done{false};
+    std::thread playerSide([&] {
+        while (!done) {
+            player.service(5);
+        }
+    });
     const auto third = joinServiced(*hosted.host, hosted.where, code);
+    done = true;
+    playerSide.join();
     ASSERT_TRUE(std::holds_alternative<std::string>(third));
     EXPECT_NE(std::get<std::string>(third).find("already has two players"), std::string::npos);
+    EXPECT_TRUE(hosted.host->connected());
 }
 
 TEST(NetConnection, NoAnswerEndsWithinAFewSeconds) {

@@ -16,9 +16,27 @@ constexpr uint32_t handshakeMilliseconds = 5000;
 constexpr size_t maximumPacketBytes = 1024;
 constexpr size_t hostPeerSlots = 4;  // one player and room to refuse a few others
 
+// Which Connection an ENet host belongs to, for the intercept. Guarded, since a test may run
+// a host and a joiner on two threads.
+std::mutex ownersLock;
 std::map<ENetHost*, Connection*>& owners() {
     static std::map<ENetHost*, Connection*> map;
     return map;
+}
+
+void setOwner(ENetHost* host, Connection* owner) {
+    const std::lock_guard<std::mutex> hold(ownersLock);
+    if (owner != nullptr) {
+        owners()[host] = owner;
+    } else {
+        owners().erase(host);
+    }
+}
+
+Connection* ownerOf(ENetHost* host) {
+    const std::lock_guard<std::mutex> hold(ownersLock);
+    const auto found = owners().find(host);
+    return found == owners().end() ? nullptr : found->second;
 }
 
 bool startEnet(std::string& error) {
@@ -60,7 +78,7 @@ uint64_t steadyMilliseconds() {
 
 Connection::~Connection() {
     if (host_ != nullptr) {
-        owners().erase(host_);
+        setOwner(host_, nullptr);
         enet_host_destroy(host_);
     }
 }
@@ -81,7 +99,7 @@ std::variant<std::unique_ptr<Connection>, std::string> Connection::host(uint16_t
         return "cannot listen on UDP port " + std::to_string(port) +
                " (in use by another program?)";
     }
-    owners()[c->host_] = c.get();
+    setOwner(c->host_, c.get());
     c->host_->intercept = &Connection::intercept;
     c->isHost_ = true;
     c->code_ = code;
@@ -110,7 +128,7 @@ std::variant<std::unique_ptr<Connection>, std::string> Connection::join(const Ho
     if (c->host_ == nullptr) {
         return "cannot open a UDP socket";
     }
-    owners()[c->host_] = c.get();
+    setOwner(c->host_, c.get());
     c->host_->intercept = &Connection::intercept;
     c->code_ = code;
     ENetPeer* peer = enet_host_connect(c->host_, &address, channelCount, connectMagic);
@@ -142,8 +160,10 @@ std::variant<std::unique_ptr<Connection>, std::string> Connection::join(const Ho
         }
     }
     if (!c->welcomed_) {
+        // A game with its two players ignores everyone else, so it cannot say it is full.
         return "no game answered at " + there + " within " +
-               std::to_string(handshakeMilliseconds / 1000) + " s";
+               std::to_string(handshakeMilliseconds / 1000) +
+               " s (a game that already has two players answers nobody else)";
     }
     return c;
 }
@@ -153,11 +173,11 @@ uint16_t Connection::port() const {
 }
 
 int Connection::intercept(ENetHost* host, ENetEvent*) {
-    const auto owner = owners().find(host);
-    if (owner == owners().end()) {
+    Connection* owner = ownerOf(host);
+    if (owner == nullptr) {
         return 0;
     }
-    Connection& c = *owner->second;
+    Connection& c = *owner;
     if (!c.verified_ || c.peer_ == nullptr) {
         return 0;
     }
