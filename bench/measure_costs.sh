@@ -18,9 +18,10 @@ test_name=measure_costs
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../tests/e2e/x11_session.sh
 . "$here/../tests/e2e/x11_session.sh"
+# shellcheck source=process_times.sh
+. "$here/process_times.sh"
 [ -x "$game" ] || x11_fail "no game at $game"
 
-hz=$(getconf CLK_TCK)
 pulse_pid=""
 cleanup_all() {
     [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null && wait "$pulse_pid" 2>/dev/null
@@ -28,14 +29,6 @@ cleanup_all() {
 }
 trap cleanup_all EXIT
 
-# Processor time of a whole process (every thread, living or ended) in clock ticks.
-cpu_ticks() {
-    awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
-}
-# Voluntary context switches of all its threads: how often it went to sleep.
-wakeups() {
-    cat /proc/"$1"/task/*/status | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n }'
-}
 
 # measure LABEL NAME=PID...: processor use over $seconds s, as a percentage of one core, for each
 # process and for all together but the display server (the first is the game).
@@ -50,13 +43,13 @@ measure() {
     for part in "$@"; do
         local used=$(($(cpu_ticks "${part#*=}") - before[i]))
         [ "${part%%=*}" = "display server" ] || total=$((total + used))
-        parts="$parts${parts:+, }${part%%=*} $(awk -v t="$used" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }') %"
+        parts="$parts${parts:+, }${part%%=*} $(core_share "$used" "$seconds") %"
         i=$((i + 1))
     done
     local rate
     rate=$(awk -v n="$(($(wakeups "$game_pid_first") - switches))" -v s="$seconds" 'BEGIN { printf "%.0f", n / s }')
     printf '%-34s %6.2f %% of one core  (%s; game sleeps %s times/s)\n' "$label" \
-        "$(awk -v t="$total" -v hz="$hz" -v s="$seconds" 'BEGIN { print 100 * t / hz / s }')" \
+        "$(core_share "$total" "$seconds")" \
         "$parts" "$rate"
 }
 

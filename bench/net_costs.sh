@@ -10,14 +10,10 @@ game=$build/zirkovad
 test_name=net_costs
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../tests/e2e/x11_session.sh"
+. "$here/process_times.sh"
 [ -x "$game" ] || x11_fail "no game at $game"
-hz=$(getconf CLK_TCK)
 other_pid=""
 trap '[ -n "$other_pid" ] && kill -KILL "$other_pid" 2>/dev/null; x11_cleanup' EXIT
-
-cpu_ticks() {
-    awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"
-}
 
 # measure LABEL PID: the share of one core PID used over the next SECONDS, keys held meanwhile.
 measure() {
@@ -28,8 +24,7 @@ measure() {
     before=$(cpu_ticks "$2")
     sleep "$seconds"
     printf '%-32s %6.2f %% of one core\n' "$1" \
-        "$(awk -v t="$(($(cpu_ticks "$2") - before))" -v hz="$hz" -v s="$seconds" \
-            'BEGIN { print 100 * t / hz / s }')"
+        "$(core_share $(($(cpu_ticks "$2") - before)) "$seconds")"
     wait "$keys"
 }
 
