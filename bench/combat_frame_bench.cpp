@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "keyboard/key_state.h"
+#include "pc/pc.h"
+#include "pc/random.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/pc.h"
-#include "platform/random.h"
 #include "play/match.h"
 #include "rounds/round_state.h"
 #include "rounds/tank_images.h"
@@ -22,10 +22,10 @@ namespace {
 
 struct Battle {
     Battle() : pc(backend) {
-        platform::installPc(&pc);
+        pc::installPc(&pc);
         world::allocateWorld();
         rounds::buildPlayTables();
-        platform::seedRandom(1);
+        pc::seedRandom(1);
         screen::enterLowRes();
         screen::drawPlayScreen();
 
@@ -84,7 +84,7 @@ struct Battle {
         stateSnapshot = state;
         statsSnapshot = rounds::matchStats;
     }
-    ~Battle() { platform::installPc(nullptr); }
+    ~Battle() { pc::installPc(nullptr); }
 
     void restore() {
         std::memcpy(world::worldBase(), worldSnapshot.data(), world::worldBytes);
@@ -93,7 +93,7 @@ struct Battle {
     }
 
     platform::headless::HeadlessBackend backend;
-    platform::Pc pc;
+    pc::Pc pc;
     rounds::RoundState state;
     rounds::RoundState stateSnapshot;
     rounds::MatchStats statsSnapshot;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "keyboard/key_state.h"
+#include "pc/pc.h"
+#include "pc/random.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/pc.h"
-#include "platform/random.h"
 #include "play/match.h"
 #include "rounds/tank_images.h"
 #include "screen/low_res.h"
@@ -20,10 +20,10 @@ namespace {
 
 struct Round {
     Round() : pc(backend) {
-        platform::installPc(&pc);
+        pc::installPc(&pc);
         world::allocateWorld();
         rounds::buildPlayTables();
-        platform::seedRandom(1);
+        pc::seedRandom(1);
 
         // Dirt in a rock frame 40 pixels thick, with a tunnel for each tank.
         for (int y = 0; y < world::worldHeight; y++) {
@@ -57,11 +57,11 @@ struct Round {
     }
     ~Round() {
         screen::leaveLowRes();
-        platform::installPc(nullptr);
+        pc::installPc(nullptr);
     }
 
     platform::headless::HeadlessBackend backend;
-    platform::Pc pc;
+    pc::Pc pc;
     rounds::RoundState state;
     rounds::RoundState snapshot;
 };

@@ -14,20 +14,20 @@
 #include "apps/runner/session.h"
 #include "keyboard/pad_layout.h"
 #include "opponent/computer_player.h"
+#include "pc/pc.h"
 #include "platform/headless/script.h"
-#include "platform/pc.h"
 #include "play/match.h"
 #include "rounds/round_state.h"
 
 namespace {
 
 // Presses and releases its tank's keys at random, a few changes a second.
-class RandomKeys final : public platform::InputSource {
+class RandomKeys final : public pc::InputSource {
   public:
     RandomKeys(const platform::SeatKeys& keys, uint32_t seed) : keys_(keys), state_(seed | 1) {}
 
-    void poll(platform::Pc& pc, std::vector<uint8_t>& bytes) override {
-        const uint16_t tick = pc.biosByte(platform::biosTickCount);
+    void poll(pc::Pc& pc, std::vector<uint8_t>& bytes) override {
+        const uint16_t tick = pc.biosByte(pc::biosTickCount);
         if (tick == lastTick_ || platform::padModeOf(pc) != platform::PadMode::play) {
             return;
         }
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
         runner::SessionOptions options;
         options.seed = seed;
         runner::Session session(options);
-        std::unique_ptr<platform::InputSource> sources[3];
+        std::unique_ptr<pc::InputSource> sources[3];
         for (int p = 1; p <= 2; p++) {
             if (players[p] == "random") {
                 sources[p] = std::make_unique<RandomKeys>(keys.seats[p],
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
         }
         Watch watch;
         play::setFrameObserver(&observe, &watch);
-        session.run(script, [](const std::string&, platform::Pc&, uint64_t) {});
+        session.run(script, [](const std::string&, pc::Pc&, uint64_t) {});
         play::setFrameObserver(nullptr);
         const auto& wins = rounds::matchStats.wins;
         const char* winner = wins[1] >= 3 ? "blue" : wins[2] >= 3 ? "green" : "none";

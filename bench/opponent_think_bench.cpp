@@ -9,22 +9,22 @@
 #include "apps/runner/session.h"
 #include "keyboard/pad_layout.h"
 #include "opponent/computer_player.h"
+#include "pc/pc.h"
 #include "platform/headless/script.h"
-#include "platform/pc.h"
 
 namespace {
 
-constexpr double tickMicros = 1e6 / platform::ticksPerSecond;
+constexpr double tickMicros = 1e6 / pc::ticksPerSecond;
 
 // Times the computer's look at each new frame.
-class Timed final : public platform::InputSource {
+class Timed final : public pc::InputSource {
   public:
     Timed(int player, opponent::Level level, uint64_t seed)
         : computer_({player, level, seed, keyboard::padLayout().seats[player]}) {}
 
-    void poll(platform::Pc& pc, std::vector<uint8_t>& bytes) override {
-        const uint16_t tick = static_cast<uint16_t>(pc.biosByte(platform::biosTickCount) |
-                                                    pc.biosByte(platform::biosTickCount + 1) << 8);
+    void poll(pc::Pc& pc, std::vector<uint8_t>& bytes) override {
+        const uint16_t tick = static_cast<uint16_t>(pc.biosByte(pc::biosTickCount) |
+                                                    pc.biosByte(pc::biosTickCount + 1) << 8);
         const auto start = std::chrono::steady_clock::now();
         computer_.poll(pc, bytes);
         if (tick != lastTick_) {
@@ -63,7 +63,7 @@ void thinkPerFrame(benchmark::State& state) {
         std::istringstream text("wait 40\ntap F1\n");
         auto script = std::get<platform::headless::Script>(platform::headless::parseScript(text));
         script.expectExit = true;
-        session.run(script, [](const std::string&, platform::Pc&, uint64_t) {});
+        session.run(script, [](const std::string&, pc::Pc&, uint64_t) {});
         for (const Timed* player : {&blue, &green}) {
             total += player->total;
             worst = std::max(worst, player->worst);

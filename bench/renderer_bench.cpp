@@ -2,12 +2,12 @@
 // of a match's frames: both views moved, or only a shot in each.
 #include <benchmark/benchmark.h>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "platform/renderer.h"
 
 namespace {
 
-void fill(platform::VideoCard& video, int rows, int shift) {
+void fill(pc::VideoCard& video, int rows, int shift) {
     for (int i = 0; i < rows * 80; i++) {
         const int k = i + shift;
         video.memory[2 * i] = static_cast<uint8_t>(k % 3 == 0   ? 221
@@ -17,14 +17,14 @@ void fill(platform::VideoCard& video, int rows, int shift) {
     }
 }
 
-void lowResolution(platform::VideoCard& video) {
+void lowResolution(pc::VideoCard& video) {
     video.writeCrtcIndex(9);
-    video.writeCrtcData(video.adapter() == platform::adapterEga ? 2 : 3);
+    video.writeCrtcData(video.adapter() == pc::adapterEga ? 2 : 3);
     video.setBlinkingViaBios(false);
 }
 
 void BM_RenderText(benchmark::State& state) {
-    platform::VideoCard video(platform::adapterVga);
+    pc::VideoCard video(pc::adapterVga);
     fill(video, 25, 0);
     platform::ScreenPainter painter(platform::rgbaBytes);
     for (auto _ : state) {
@@ -35,7 +35,7 @@ void BM_RenderText(benchmark::State& state) {
 BENCHMARK(BM_RenderText);
 
 void BM_RenderLowRes(benchmark::State& state) {
-    platform::VideoCard video(static_cast<platform::AdapterCode>(state.range(0)));
+    pc::VideoCard video(static_cast<pc::AdapterCode>(state.range(0)));
     lowResolution(video);
     fill(video, 100, 0);
     platform::ScreenPainter painter(platform::rgbaBytes);
@@ -44,11 +44,11 @@ void BM_RenderLowRes(benchmark::State& state) {
         benchmark::DoNotOptimize(painter.paint(video, true));
     }
 }
-BENCHMARK(BM_RenderLowRes)->Arg(platform::adapterVga)->Arg(platform::adapterEga);
+BENCHMARK(BM_RenderLowRes)->Arg(pc::adapterVga)->Arg(pc::adapterEga);
 
 // Every cell changes, as when both views scroll; the registers stay.
 void BM_RepaintMovedLowRes(benchmark::State& state) {
-    platform::VideoCard video(platform::adapterVga);
+    pc::VideoCard video(pc::adapterVga);
     lowResolution(video);
     platform::ScreenPainter painter(platform::rgbaBytes);
     int shift = 0;
@@ -63,7 +63,7 @@ BENCHMARK(BM_RepaintMovedLowRes);
 
 // The views stand still and a shot flies in each: two cells down most rows.
 void BM_RepaintShotsLowRes(benchmark::State& state) {
-    platform::VideoCard video(platform::adapterVga);
+    pc::VideoCard video(pc::adapterVga);
     lowResolution(video);
     fill(video, 100, 0);
     platform::ScreenPainter painter(platform::rgbaBytes);

@@ -10,9 +10,9 @@
 #include "keyboard/key_state.h"
 #include "net/rollback.h"
 #include "net/snapshot.h"
+#include "pc/pc.h"
+#include "pc/random.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/pc.h"
-#include "platform/random.h"
 #include "play/match.h"
 #include "play/state_hash.h"
 #include "rounds/tank_images.h"
@@ -27,10 +27,10 @@ constexpr int replayedFrames = 8;
 // Both tanks digging through dirt, firing, one frame after another.
 struct Match {
     Match() : pc(backend) {
-        platform::installPc(&pc);
+        pc::installPc(&pc);
         world::allocateWorld();
         rounds::buildPlayTables();
-        platform::seedRandom(1);
+        pc::seedRandom(1);
         for (int y = 0; y < world::worldHeight; y++) {
             const bool rock = y < 40 || y >= world::worldHeight - 40;
             std::memset(world::worldRows[y], rock ? 0x77 : 0x66, world::worldRowBytes);
@@ -52,10 +52,10 @@ struct Match {
     }
     ~Match() {
         screen::leaveLowRes();
-        platform::installPc(nullptr);
+        pc::installPc(nullptr);
     }
     platform::headless::HeadlessBackend backend;
-    platform::Pc pc;
+    pc::Pc pc;
     rounds::RoundState state;
 };
 

@@ -1,9 +1,9 @@
 // How long a World takes to build, and the longest work between two key polls of stage 3.
 #include <benchmark/benchmark.h>
 
+#include "pc/pc.h"
+#include "pc/random.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/pc.h"
-#include "platform/random.h"
 #include "world/world.h"
 #include "world/world_builder.h"
 
@@ -11,13 +11,13 @@ namespace {
 
 struct Machine {
     Machine() : pc(backend) {
-        platform::installPc(&pc);
+        pc::installPc(&pc);
         world::allocateWorld();
-        platform::seedRandom(1);
+        pc::seedRandom(1);
     }
-    ~Machine() { platform::installPc(nullptr); }
+    ~Machine() { pc::installPc(nullptr); }
     platform::headless::HeadlessBackend backend;
-    platform::Pc pc;
+    pc::Pc pc;
 };
 
 void wholeWorld(benchmark::State& state) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "pc/console.h"
+#include "pc/pc.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/pc.h"
 
 namespace {
 
@@ -51,9 +51,9 @@ struct Window {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One PC for the whole run; every cell of its video memory is written anew below.
     static platform::headless::HeadlessBackend backend;
-    static platform::Pc pc(backend);
-    platform::installPc(&pc);
-    platform::Console& console = platform::console();
+    static pc::Pc pc(backend);
+    pc::installPc(&pc);
+    pc::Console& console = pc::console();
     console.reset();
     uint8_t* video = pc.videoMemory();
     const size_t videoSize = pc.video().memory.size();

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "keyboard/key_state.h"
-#include "platform/console.h"
+#include "pc/console.h"
+#include "pc/pc.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/pc.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ bool model(const std::vector<uint8_t>& batch, std::array<uint8_t, 128>& keys) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One PC for the whole run (making one is far dearer than a run), put back as it was below.
     static platform::headless::HeadlessBackend backend;
-    static platform::Pc pc(backend);
-    platform::installPc(&pc);
+    static pc::Pc pc(backend);
+    pc::installPc(&pc);
 
     // The first byte says which handler takes the bytes; the game's handler may come and go.
     bool game = size > 0 && (data[0] & 1) != 0;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/random.h"
+#include "pc/random.h"
 #include "support/pc_fixture.h"
 #include "world/world.h"
 
@@ -57,7 +57,7 @@ TEST_F(BasesTest, AcceptedOnlyWhenMoreThanAHundredApartOneWay) {
 TEST_F(BasesTest, PlacementDrawsFourNumbersPerTryUntilFarApart) {
     int redrawn = 0;
     for (uint64_t seed = 1; seed <= 500; seed++) {
-        platform::seedRandom(seed);
+        pc::seedRandom(seed);
         world::placeBases(state);
         for (int p = 1; p <= 2; p++) {
             ASSERT_GE(state.baseX[p], 160);
@@ -70,14 +70,14 @@ TEST_F(BasesTest, PlacementDrawsFourNumbersPerTryUntilFarApart) {
         ASSERT_TRUE(dx > 100 || dy > 100) << dx << " " << dy;
 
         // The same generator from the same seed, drawn Blue x, Blue y, Green x, Green y.
-        platform::seedRandom(seed);
+        pc::seedRandom(seed);
         int tries = 0;
         int16_t x1, y1, x2, y2;
         do {
-            x1 = static_cast<int16_t>(platform::random(704) + 160);
-            y1 = static_cast<int16_t>(platform::random(192) + 160);
-            x2 = static_cast<int16_t>(platform::random(704) + 160);
-            y2 = static_cast<int16_t>(platform::random(192) + 160);
+            x1 = static_cast<int16_t>(pc::random(704) + 160);
+            y1 = static_cast<int16_t>(pc::random(192) + 160);
+            x2 = static_cast<int16_t>(pc::random(704) + 160);
+            y2 = static_cast<int16_t>(pc::random(192) + 160);
             tries++;
         } while (std::abs(x1 - x2) <= 100 && std::abs(y1 - y2) <= 100);
         ASSERT_EQ(state.baseX[1], x1);
@@ -99,7 +99,7 @@ TEST_F(BasesTest, PlacementResetsTheStatisticsButNotWhoSurvived) {
         rounds::matchStats.metersTravelled[p] = 3000;
     }
     rounds::matchStats.alive = {false, false, true};
-    platform::seedRandom(1);
+    pc::seedRandom(1);
     world::placeBases(state);
     EXPECT_EQ(rounds::matchStats.roundNumber, 1);
     for (int p = 1; p <= 2; p++) {

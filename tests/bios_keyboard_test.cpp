@@ -1,11 +1,11 @@
-#include "platform/pc.h"
-#include "platform/pc_keys.h"
+#include "pc/pc.h"
+#include "pc/pc_keys.h"
 #include "support/pc_fixture.h"
 
 namespace {
 
 using BiosKeyboardTest = testing_support::PcFixture;
-using platform::Pc;
+using pc::Pc;
 
 std::vector<std::pair<int, int>> drain(Pc& machine) {
     std::vector<std::pair<int, int>> keys;
@@ -95,7 +95,7 @@ TEST_F(BiosKeyboardTest, AFullBufferDropsFurtherKeys) {
 int unacknowledgedCalls = 0;
 void handlerWithoutAcknowledge() {
     unacknowledgedCalls++;
-    (void)platform::pc().in(0x60);
+    (void)pc::pc().in(0x60);
 }
 
 TEST_F(BiosKeyboardTest, EveryByteInterruptsOnceWhateverTheHandlerDoes) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "keyboard/key_state.h"
-#include "platform/pc_keys.h"
+#include "pc/pc_keys.h"
 #include "rounds/round_state.h"
 #include "screen/low_res.h"
 #include "shell/entry.h"
@@ -56,7 +56,7 @@ class CombatEndToEndTest : public testing_support::PcFixture {
     }
 
     void watch(uint64_t at) {
-        backend->schedule(at, [this](platform::Pc&) {
+        backend->schedule(at, [this](pc::Pc&) {
             observe();
             if (!done) {
                 watch(backend->now() + 20 * ms);
@@ -82,10 +82,10 @@ class CombatEndToEndTest : public testing_support::PcFixture {
     }
 
     void press(uint64_t at, uint8_t make, bool extended) {
-        backend->scheduleBytes(at, platform::makeBytes({make, extended}));
+        backend->scheduleBytes(at, pc::makeBytes({make, extended}));
     }
     void release(uint64_t at, uint8_t make, bool extended) {
-        backend->scheduleBytes(at, platform::breakBytes({make, extended}));
+        backend->scheduleBytes(at, pc::breakBytes({make, extended}));
     }
 
     // Blue stays in its base; a corridor along Blue's row and one down Green's column lead Green

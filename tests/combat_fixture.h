@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "keyboard/key_state.h"
-#include "platform/random.h"
+#include "pc/random.h"
 #include "play/match.h"
 #include "play/reserves.h"
 #include "play/steering.h"
@@ -42,7 +42,7 @@ class CombatFixture : public PcFixture {
             std::memset(row, rock * 0x11, world::worldRowBytes);
         }
         keyboard::keyDown.fill(0);
-        platform::seedRandom(1234);
+        pc::seedRandom(1234);
         rounds::matchStats = {};
         // Bases far from where the tests play, unless a test moves them.
         state.baseX = {0, 700, 900};

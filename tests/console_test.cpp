@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "pc/console.h"
 
 #include <cstring>
 
@@ -9,7 +9,7 @@ namespace {
 using ConsoleTest = testing_support::PcFixture;
 
 TEST_F(ConsoleTest, WritesAtTheCursorInTheCurrentColours) {
-    platform::Console& con = platform::console();
+    pc::Console& con = pc::console();
     con.textColor(12 + 128);
     con.textBackground(1);
     con.gotoXY(34, 4);
@@ -22,7 +22,7 @@ TEST_F(ConsoleTest, WritesAtTheCursorInTheCurrentColours) {
 }
 
 TEST_F(ConsoleTest, PositionsAreRelativeToTheWindowAndOutsideIsUntouched) {
-    platform::Console& con = platform::console();
+    pc::Console& con = pc::console();
     con.window(50, 25, 80, 25);
     con.textColor(15);
     con.write("ab");
@@ -40,7 +40,7 @@ TEST_F(ConsoleTest, PositionsAreRelativeToTheWindowAndOutsideIsUntouched) {
 }
 
 TEST_F(ConsoleTest, WrapsAtTheRightEdgeAndScrollsOnlyTheWindow) {
-    platform::Console& con = platform::console();
+    pc::Console& con = pc::console();
     con.window(1, 1, 80, 25);
     con.gotoXY(1, 24);
     con.write("outside");
@@ -68,7 +68,7 @@ TEST_F(ConsoleTest, RightAlignsIntegersAndWritesWideOnesWhole) {
     };
     const Case cases[] = {{9, 3, "  9"}, {254, 3, "254"}, {12345, 3, "12345"},
                           {0, 0, "0"},   {-7, 4, "  -7"}, {589824, 7, " 589824"}};
-    platform::Console& con = platform::console();
+    pc::Console& con = pc::console();
     for (const Case& c : cases) {
         con.gotoXY(1, 1);
         con.write("          ");
@@ -80,7 +80,7 @@ TEST_F(ConsoleTest, RightAlignsIntegersAndWritesWideOnesWhole) {
 }
 
 TEST_F(ConsoleTest, SettingTheTextModeClearsAndResetsWindowAndColours) {
-    platform::Console& con = platform::console();
+    pc::Console& con = pc::console();
     con.window(10, 10, 20, 20);
     con.textColor(14);
     con.write("x");
@@ -95,7 +95,7 @@ TEST_F(ConsoleTest, SettingTheTextModeClearsAndResetsWindowAndColours) {
 TEST_F(ConsoleTest, ReadKeyGivesZeroThenTheScanCodeForKeysWithoutACharacter) {
     machine->biosBufferPut({0, 59});
     machine->biosBufferPut({'a', 30});
-    platform::Console& con = platform::console();
+    pc::Console& con = pc::console();
     EXPECT_TRUE(con.keyPressed());
     EXPECT_EQ(con.readKey(), 0);
     EXPECT_TRUE(con.keyPressed());  // the scan code is still to come
@@ -105,11 +105,11 @@ TEST_F(ConsoleTest, ReadKeyGivesZeroThenTheScanCodeForKeysWithoutACharacter) {
 }
 
 TEST_F(ConsoleTest, ReadLineEchoesAndEndsAtEnter) {
-    for (const platform::Pc::BiosKey key :
-         {platform::Pc::BiosKey{'h', 35}, {'i', 23}, {8, 14}, {0, 72}, {'o', 24}, {13, 28}}) {
+    for (const pc::Pc::BiosKey key :
+         {pc::Pc::BiosKey{'h', 35}, {'i', 23}, {8, 14}, {0, 72}, {'o', 24}, {13, 28}}) {
         machine->biosBufferPut(key);
     }
-    platform::Console& con = platform::console();
+    pc::Console& con = pc::console();
     con.gotoXY(5, 3);
     EXPECT_EQ(con.readLine(), "ho");
     EXPECT_EQ(textAt(4, 2, 3), "ho ");

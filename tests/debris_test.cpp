@@ -19,15 +19,15 @@ class DebrisTest : public testing_support::CombatFixture {
 };
 
 TEST_F(DebrisTest, ParticlesStartOnTheCentreWithVelocitiesFromPairsOfDraws) {
-    platform::seedRandom(77);
+    pc::seedRandom(77);
     int16_t expectedDx[8], expectedDy[8];
     for (int k = 1; k <= 7; k++) {
-        const int16_t r1 = platform::random(32), r2 = platform::random(32);
-        const int16_t r3 = platform::random(32), r4 = platform::random(32);
+        const int16_t r1 = pc::random(32), r2 = pc::random(32);
+        const int16_t r3 = pc::random(32), r4 = pc::random(32);
         expectedDx[k] = static_cast<int16_t>(r2 - r1);
         expectedDy[k] = static_cast<int16_t>(r4 - r3);
     }
-    platform::seedRandom(77);
+    pc::seedRandom(77);
     weapons::startBurst(state, 420, 220, 3, 7);
     ASSERT_EQ(state.burstsInUse, 1);
     EXPECT_TRUE(burst(1).active);
@@ -125,9 +125,9 @@ TEST_F(DebrisTest, AThirtyFirstBurstIsDropped) {
         weapons::startBurst(state, 420, 220, 2, 1);
     }
     EXPECT_EQ(state.burstsInUse, 30);
-    const uint64_t draws = platform::randomDraws();
+    const uint64_t draws = pc::randomDraws();
     weapons::startBurst(state, 420, 220, 2, 1);
-    EXPECT_EQ(platform::randomDraws(), draws);
+    EXPECT_EQ(pc::randomDraws(), draws);
 }
 
 TEST_F(DebrisTest, DestroyingATankOncePerRound) {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "apps/runner/session.h"
+#include "pc/random.h"
 #include "platform/headless/key_names.h"
 #include "platform/headless/screen_dump.h"
-#include "platform/random.h"
 
 namespace {
 
@@ -65,13 +65,13 @@ TEST(EndToEnd, WithoutKeysTheWorldIsBuiltAndTheMenuKeepsPolling) {
 
 TEST(EndToEnd, OtherKeysDuringGenerationAreIgnoredAndGenerationResumes) {
     const ScriptRun quiet = runScriptText(std::string(worldReady) + "dump ready\n");
-    const uint64_t quietDraws = platform::randomDraws();
+    const uint64_t quietDraws = pc::randomDraws();
     const ScriptRun typed =
         runScriptText(std::string(duringGeneration) +
                       "tap Q\ntap Up\ntap Enter\ntap Space\ntap F4\ntap Kp8\ndump typed\n" +
                       worldReady + "dump ready\n");
     // Same seed: the World took the same random numbers, so no key restarted or cut it short.
-    EXPECT_EQ(platform::randomDraws(), quietDraws);
+    EXPECT_EQ(pc::randomDraws(), quietDraws);
     EXPECT_EQ(typed.dumps.at("ready"), quiet.dumps.at("ready"));
     expectTitle(screen(typed, "typed"));
     expectStatus(screen(typed, "typed"), 32, false);
@@ -167,7 +167,7 @@ TEST(EndToEnd, CtrlAndAltHeldAtStartShowTheDiagnostics) {
 
 TEST(EndToEnd, DiagnosticsComeBeforeTheAdapterIsRefused) {
     SessionOptions options = holding({"LCtrl", "LAlt"});
-    options.adapter = platform::adapterNone;
+    options.adapter = pc::adapterNone;
     const ScriptRun run = runScriptText(
         "wait 1\ndump start\nrelease LCtrl\nrelease LAlt\ntap Enter\nwait 1\n", options);
     EXPECT_EQ(screen(run, "start").line(1), "\xB3video=254  \xB3");

@@ -41,7 +41,7 @@ TEST(HeadlessKeyNames, SetOneMakeCodesWithTheE0PrefixWherePcKeyboardsSendIt) {
         {"0", 0x0B, false},         {"esc", 0x01, false},   {"d", 0x20, false},
     };
     for (const Case& c : cases) {
-        const std::optional<PcKey> key = keyNamed(c.name);
+        const std::optional<pc::PcKey> key = keyNamed(c.name);
         ASSERT_TRUE(key.has_value()) << c.name;
         EXPECT_EQ(key->make, c.make) << c.name;
         EXPECT_EQ(key->extended, c.extended) << c.name;

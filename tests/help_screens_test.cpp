@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/pc_keys.h"
+#include "pc/console.h"
+#include "pc/pc_keys.h"
 #include "shell/entry.h"
 #include "shell/program.h"
 #include "shell/program_flow.h"
@@ -35,7 +35,7 @@ class HelpScreensTest : public testing_support::PcFixture {
 
     // What the menu loop leaves before it calls a help screen, with a status text on line 25.
     void prepareLikeTheMenu() {
-        platform::Console& con = platform::console();
+        pc::Console& con = pc::console();
         con.window(1, 1, 80, 25);
         con.gotoXY(32, 25);
         con.textColor(1);
@@ -44,8 +44,8 @@ class HelpScreensTest : public testing_support::PcFixture {
     }
 
     void press(uint64_t at, uint8_t scan) {
-        backend->scheduleBytes(at, platform::makeBytes(platform::PcKey{scan, false}));
-        backend->scheduleBytes(at + ms, platform::breakBytes(platform::PcKey{scan, false}));
+        backend->scheduleBytes(at, pc::makeBytes(pc::PcKey{scan, false}));
+        backend->scheduleBytes(at + ms, pc::breakBytes(pc::PcKey{scan, false}));
     }
 
     // Text of the implementer's own: starts at `first`, stays within `first`..`last`, all in one
@@ -172,7 +172,7 @@ TEST_F(HelpScreensTest, InstructionsShowEveryLineInItsColoursAboveTheFooter) {
 TEST_F(HelpScreensTest, InformationTurnsThePageOnAFunctionKeyAndScrollsTheTextUp) {
     prepareLikeTheMenu();
     Cells pageOneBottom;
-    backend->schedule(5 * ms, [&](platform::Pc&) {
+    backend->schedule(5 * ms, [&](pc::Pc&) {
         SCOPED_TRACE("page 1");
         expectText(34, 1, "INFORMATION", 10);
         expectBlank(1, 2, 80);
@@ -221,7 +221,7 @@ TEST_F(HelpScreensTest, InformationTurnsThePageOnAFunctionKeyAndScrollsTheTextUp
     press(10 * ms, scanF1);
     shell::showInformation();
 
-    EXPECT_FALSE(platform::console().keyPressed()) << "both codes of F1 are read";
+    EXPECT_FALSE(pc::console().keyPressed()) << "both codes of F1 are read";
     EXPECT_EQ(lines(1, 11), pageOneBottom) << "page 1 from line 13 on moved up by 12 lines";
     for (int line = 12; line <= 13; line++) {  // offer 1's last title line, then its price
         expectBlock(line, 1, 14, line == 12 ? 15 : 10);
@@ -264,11 +264,11 @@ TEST_F(HelpScreensTest, TheSystemDateChoosesTheContactAddress) {
     Cells name;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.year << "-" << int{c.month});
-        makePc(platform::PcConfig{});
+        makePc(pc::PcConfig{});
         shell::setFixedSystemDate(shell::CalendarMonth{c.year, c.month});
         prepareLikeTheMenu();
         Cells shownName, shownAddress;
-        backend->schedule(5 * ms, [&](platform::Pc&) {
+        backend->schedule(5 * ms, [&](pc::Pc&) {
             shownName = lines(16, 16);
             shownAddress = lines(17, 18);
         });
@@ -300,21 +300,21 @@ class HelpScreensMenuTest : public HelpScreensTest {
 TEST_F(HelpScreensMenuTest, WorldBecomesReadyUnderTheInstructionsAndEscBringsBackTheTitle) {
     Cells instructions;
     press(100 * ms, scanF2);
-    backend->schedule(200 * ms, [&](platform::Pc&) {
+    backend->schedule(200 * ms, [&](pc::Pc&) {
         EXPECT_NE(world::builder.worldStage, world::stageReady)
             << "the test needs a World in progress";
         expectText(32, 25, "(creating world)", 1);
         expectText(34, 1, "INSTRUCTIONS", 14);
         instructions = lines(1, 24);
     });
-    backend->schedule(5000 * ms, [&](platform::Pc&) {
+    backend->schedule(5000 * ms, [&](pc::Pc&) {
         EXPECT_EQ(world::builder.worldStage, world::stageReady);
         EXPECT_EQ(lines(1, 24), instructions);
         expectText(32, 25, "  (world ready)  ", 2);
         expectText(53, 25, " Press <ESC> for main menu.", 15);
     });
     press(5100 * ms, scanEsc);
-    backend->schedule(5200 * ms, [&](platform::Pc&) {
+    backend->schedule(5200 * ms, [&](pc::Pc&) {
         expectText(34, 4, "ZIRKOVAD 2.0", 12);
         expectBlank(1, 24, 80);
         expectText(32, 25, "  (world ready)  ", 2);
@@ -329,23 +329,22 @@ TEST_F(HelpScreensMenuTest, PageKeysOfTheInformationScreenOnlyTurnThePage) {
     // F1 as the page key starts no match; ESC as the page key does not leave the screen.
     for (uint8_t pageKey : {scanF1, scanEsc}) {
         SCOPED_TRACE(int{pageKey});
-        makePc(platform::PcConfig{});
+        makePc(pc::PcConfig{});
         press(2000 * ms, scanF3);
         press(2100 * ms, pageKey);
-        backend->schedule(2300 * ms, [&](platform::Pc&) {
+        backend->schedule(2300 * ms, [&](pc::Pc&) {
             EXPECT_EQ(shell::program.statusShift, 0);
             expectFooter(" Press <ESC> for main menu.");
             EXPECT_NE(textAt(0, 7, 80), std::string(80, ' ')) << "the offers heading on line 8";
         });
         press(2400 * ms, scanEsc);
-        backend->schedule(2500 * ms, [&](platform::Pc&) {
+        backend->schedule(2500 * ms, [&](pc::Pc&) {
             expectText(34, 4, "ZIRKOVAD 2.0", 12);
             expectBlank(50, 25, 31);
         });
         // The next page wait gets a key of its own: nothing of the last one is left over.
         press(2600 * ms, scanF3);
-        backend->schedule(2700 * ms,
-                          [&](platform::Pc&) { expectFooter("Press any key to continue."); });
+        backend->schedule(2700 * ms, [&](pc::Pc&) { expectFooter("Press any key to continue."); });
         press(2800 * ms, scanF1);
         press(2900 * ms, scanF10);
         run();

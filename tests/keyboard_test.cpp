@@ -16,10 +16,10 @@ TEST_F(KeyboardTest, InstallAndRemoveSwapVectorNine) {
     EXPECT_EQ(machine->getInterruptVector(9), &keyboard::keyboardInterrupt);
     keyboard::removeKeyboard();
     EXPECT_FALSE(keyboard::keyboardInstalled());
-    EXPECT_EQ(machine->getInterruptVector(9), &platform::biosKeyboardInterrupt);
+    EXPECT_EQ(machine->getInterruptVector(9), &pc::biosKeyboardInterrupt);
     // Again, and without an install before it: nothing happens.
     keyboard::removeKeyboard();
-    EXPECT_EQ(machine->getInterruptVector(9), &platform::biosKeyboardInterrupt);
+    EXPECT_EQ(machine->getInterruptVector(9), &pc::biosKeyboardInterrupt);
 }
 
 TEST_F(KeyboardTest, MakeBreakAndAutoRepeat) {

@@ -73,7 +73,7 @@ TEST_F(LowResTest, EnteringClearsTheBufferAndShowsOneHundredRowsOnVga) {
 
 TEST_F(LowResTest, RegisterWritesFollowTheAdapter) {
     struct Case {
-        platform::AdapterCode adapter;
+        pc::AdapterCode adapter;
         uint8_t maxScanLine;
         int vertical[3];  // registers 4, 6, 7 (0: untouched)
         int modeControl;  // -1: never written
@@ -86,10 +86,10 @@ TEST_F(LowResTest, RegisterWritesFollowTheAdapter) {
         {8, 1, {127, 100, 112}, -1, true, false},    {9, 3, {0, 0, 0}, 0x09, false, true},
     };
     for (const Case& c : cases) {
-        makePc(platform::PcConfig{c.adapter});
+        makePc(pc::PcConfig{c.adapter});
         machine->video().writeModeControl(0x77);  // a marker to see whether enterLowRes wrote it
         screen::enterLowRes();
-        const platform::VideoCard& video = machine->video();
+        const pc::VideoCard& video = machine->video();
         EXPECT_EQ(video.crtc(9), c.maxScanLine) << c.adapter;
         if (c.vertical[0] != 0) {
             EXPECT_EQ(video.crtc(4), c.vertical[0]) << c.adapter;
@@ -99,11 +99,11 @@ TEST_F(LowResTest, RegisterWritesFollowTheAdapter) {
         // The mode set of step 2 resets the register to 29h before the adapter is programmed.
         EXPECT_EQ(video.modeControl(), c.modeControl < 0 ? 0x29 : c.modeControl) << c.adapter;
         EXPECT_EQ(video.blinkEnabled(), c.blinking) << c.adapter;
-        const platform::DacColor six = video.colour(6);
+        const pc::DacColor six = video.colour(6);
         if (c.palette) {
             EXPECT_EQ(six.red, 48) << c.adapter;
         } else {
-            EXPECT_EQ(six.red, platform::standardColours[6].red) << c.adapter;
+            EXPECT_EQ(six.red, pc::standardColours[6].red) << c.adapter;
         }
         EXPECT_EQ(video.rowsShown() >= 100, true) << c.adapter;
     }

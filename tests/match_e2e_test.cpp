@@ -32,7 +32,7 @@ class MatchEndToEndTest : public testing_support::PcFixture {
     }
     // Looks at the machine every 50 ms of virtual time and answers each phase with its keys.
     void watch(uint64_t at) {
-        backend->schedule(at, [this](platform::Pc&) {
+        backend->schedule(at, [this](pc::Pc&) {
             observe();
             if (phase != Phase::after || !quitSent) {
                 watch(backend->now() + 50 * ms);
@@ -113,15 +113,15 @@ TEST_F(MatchEndToEndTest, FromTheMenuThroughAMatchAndBack) {
 TEST_F(MatchEndToEndTest, StopDuringPlayGivesTheKeyboardBack) {
     backend->scheduleBytes(2000 * ms, {0x3B, 0xBB});  // F1
     bool stoppedInPlay = false;
-    backend->schedule(9000 * ms, [&](platform::Pc&) {
+    backend->schedule(9000 * ms, [&](pc::Pc&) {
         stoppedInPlay = keyboard::keyboardInstalled() && screen::lowRes.modeActive;
-        throw platform::ProgramStop{platform::ProgramStop::Cause::terminated};
+        throw pc::ProgramStop{pc::ProgramStop::Cause::terminated};
     });
     const shell::RunResult result = shell::runGame(99);
     EXPECT_TRUE(stoppedInPlay);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_FALSE(keyboard::keyboardInstalled());
-    EXPECT_EQ(machine->getInterruptVector(9), &platform::biosKeyboardInterrupt);
+    EXPECT_EQ(machine->getInterruptVector(9), &pc::biosKeyboardInterrupt);
     typeScan(0x1E);
     EXPECT_TRUE(machine->biosKeyAvailable());
 }

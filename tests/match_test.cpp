@@ -279,7 +279,7 @@ TEST_F(MatchTest, FramesArePacedByTheTick) {
 TEST_F(MatchTest, FiveRoundsToThreeWins) {
     std::set<std::string> banners;
     for (uint64_t t = 0; t < 60 * second; t += second / 10) {
-        backend->schedule(t, [&](platform::Pc&) {
+        backend->schedule(t, [&](pc::Pc&) {
             if (!keyboard::keyboardInstalled()) {
                 return;
             }
@@ -307,7 +307,7 @@ TEST_F(MatchTest, FiveRoundsToThreeWins) {
     EXPECT_EQ(banners,
               (std::set<std::string>{"ROUND 1", "ROUND 2", "ROUND 3", "ROUND 4", "ROUND 5"}));
     EXPECT_FALSE(keyboard::keyboardInstalled());
-    EXPECT_EQ(machine->getInterruptVector(9), &platform::biosKeyboardInterrupt);
+    EXPECT_EQ(machine->getInterruptVector(9), &pc::biosKeyboardInterrupt);
     EXPECT_EQ(machine->shiftFlags(), 0xF0);
     EXPECT_FALSE(backend->hasPendingEvents());  // the overview needed the last key
     EXPECT_FALSE(machine->biosKeyAvailable());

@@ -256,14 +256,14 @@ struct MatchRecord {
     bool doubleChange = false;
 };
 
-class Watched final : public platform::InputSource {
+class Watched final : public pc::InputSource {
   public:
     Watched(int player, MatchRecord& record)
         : computer_(makeComputer(player, opponent::Level::hard)),
           keys_(keyboard::padLayout().seats[player]),
           record_(record) {}
 
-    void poll(platform::Pc& pc, std::vector<uint8_t>& bytes) override {
+    void poll(pc::Pc& pc, std::vector<uint8_t>& bytes) override {
         std::vector<uint8_t> mine;
         computer_.poll(pc, mine);
         std::array<int, 128> changes{};
@@ -299,7 +299,7 @@ MatchRecord playMatch(uint64_t seed) {
     std::istringstream text("wait 40\ntap F1\n");
     auto script = std::get<platform::headless::Script>(platform::headless::parseScript(text));
     script.expectExit = true;  // the overview waits for a key that never comes
-    session.run(script, [](const std::string&, platform::Pc&, uint64_t) {});
+    session.run(script, [](const std::string&, pc::Pc&, uint64_t) {});
     play::setFrameObserver(nullptr);
     record.wins[1] = rounds::matchStats.wins[1];
     record.wins[2] = rounds::matchStats.wins[2];

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
+#include "pc/console.h"
 #include "screen/low_res.h"
 #include "support/pc_fixture.h"
 #include "world/world.h"
@@ -40,7 +40,7 @@ class OverviewTest : public testing_support::PcFixture {
 
     // Runs the overview; the screen is captured when the key arrives, then the key is typed.
     void showAndPress(std::vector<uint8_t> keyBytes) {
-        backend->schedule(5000, [this](platform::Pc& pc) {
+        backend->schedule(5000, [this](pc::Pc& pc) {
             seen.assign(pc.videoMemory(), pc.videoMemory() + screenBytes);
             wasLowRes = screen::lowRes.modeActive;
         });
@@ -142,7 +142,7 @@ TEST_F(OverviewTest, AnyKeyEndsItAndLeavesNothingPending) {
         EXPECT_FALSE(screen::lowRes.modeActive) << c.name;
         // The whole key is consumed, scan code included: the next screen that waits on the
         // console must wait for a key of its own.
-        EXPECT_FALSE(platform::console().keyPressed()) << c.name;
+        EXPECT_FALSE(pc::console().keyPressed()) << c.name;
         EXPECT_FALSE(machine->biosKeyAvailable()) << c.name;
     }
 }

@@ -31,15 +31,15 @@ PadInput axis(int32_t pad, PadAxis which, int16_t value) {
 }
 
 TEST(PadMapping, EachControlStandsForAKeyOfItsPlayerOrOfTheMenu) {
-    constexpr PcKey w{0x11, false}, x{0x2D, false}, d{0x20, false}, a{0x1E, false};
-    constexpr PcKey up{0x48, true}, down{0x50, true}, right{0x4D, true}, left{0x4B, true};
-    constexpr PcKey ctrl{0x1D, false}, enter{0x1C, false}, esc{0x01, false};
-    constexpr PcKey f1{0x3B, false}, space{0x39, false};
+    constexpr pc::PcKey w{0x11, false}, x{0x2D, false}, d{0x20, false}, a{0x1E, false};
+    constexpr pc::PcKey up{0x48, true}, down{0x50, true}, right{0x4D, true}, left{0x4B, true};
+    constexpr pc::PcKey ctrl{0x1D, false}, enter{0x1C, false}, esc{0x01, false};
+    constexpr pc::PcKey f1{0x3B, false}, space{0x39, false};
     struct Case {
         int seat;
         PadControl control;
         PadMode mode;
-        std::optional<PcKey> key;
+        std::optional<pc::PcKey> key;
     };
     const Case cases[] = {
         // Directions: the same in the menu and in a match; Green's are the cursor block's.
@@ -80,7 +80,7 @@ TEST(PadMapping, EachControlStandsForAKeyOfItsPlayerOrOfTheMenu) {
         SCOPED_TRACE(testing::Message()
                      << "seat " << c.seat << " control " << static_cast<int>(c.control) << " mode "
                      << static_cast<int>(c.mode));
-        const std::optional<PcKey> key =
+        const std::optional<pc::PcKey> key =
             padKeyFor(keyboard::padLayout(), c.seat, c.control, c.mode);
         ASSERT_EQ(key.has_value(), c.key.has_value());
         if (key) {
@@ -232,13 +232,13 @@ class PadOnThePc : public testing_support::PcFixture {
   protected:
     void send(const PadInput& input) {
         backend->schedulePad(backend->now(), input);
-        machine->pump(PumpReason::other);
+        machine->pump(pc::PumpReason::other);
     }
     void tap(int32_t pad, PadControl control) {
         send(button(pad, control, true));
         send(button(pad, control, false));
     }
-    Pc::BiosKey readKey() {
+    pc::Pc::BiosKey readKey() {
         EXPECT_TRUE(machine->biosKeyAvailable());
         return machine->biosReadKey();
     }
@@ -248,7 +248,7 @@ TEST_F(PadOnThePc, InTheMenuStartIsF1BackIsEscAndEveryButtonAnswersAPrompt) {
     send(added(5));
     send(added(6));
     tap(5, C::start);
-    Pc::BiosKey key = readKey();
+    pc::Pc::BiosKey key = readKey();
     EXPECT_EQ(key.character, 0);
     EXPECT_EQ(key.scanCode, 0x3B);
     tap(6, C::back);
@@ -294,7 +294,7 @@ TEST_F(PadOnThePc, InAMatchThePadHoldsThePlayersKeys) {
     EXPECT_FALSE(keyboard::keyDown[keyboard::escKey]);
     EXPECT_TRUE(keyboard::keyDown[keys.fireKey[1]]);  // Blue's pad is still in
     keyboard::removeKeyboard();
-    machine->pump(PumpReason::other);
+    machine->pump(pc::PumpReason::other);
     EXPECT_FALSE(machine->biosKeyAvailable());  // leaving the match typed nothing
 }
 

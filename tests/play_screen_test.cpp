@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/random.h"
+#include "pc/random.h"
 #include "rounds/tank_images.h"
 #include "screen/low_res.h"
 #include "support/pc_fixture.h"
@@ -71,8 +71,8 @@ class PlayScreenTest : public testing_support::PcFixture {
         screen::leaveLowRes();  // the mode's record outlives the PC
         PcFixture::TearDown();
     }
-    void useAdapter(platform::AdapterCode adapter) {
-        makePc(platform::PcConfig{.adapter = adapter});
+    void useAdapter(pc::AdapterCode adapter) {
+        makePc(pc::PcConfig{.adapter = adapter});
         screen::enterLowRes();
     }
     Cell cell(int column, int row) const { return {charAt(column, row), attrAt(column, row)}; }
@@ -92,7 +92,7 @@ class PlayScreenTest : public testing_support::PcFixture {
 
 TEST_F(PlayScreenTest, PanelColourByAdapter) {
     const struct {
-        platform::AdapterCode adapter;
+        pc::AdapterCode adapter;
         uint8_t colour;
     } cases[] = {{1, 8}, {2, 13}, {3, 8}, {4, 8}, {8, 8}, {9, 13}};
     for (const auto& c : cases) {
@@ -102,7 +102,7 @@ TEST_F(PlayScreenTest, PanelColourByAdapter) {
 }
 
 TEST_F(PlayScreenTest, LayoutCellByCellForBothPanelColours) {
-    for (platform::AdapterCode adapter : {platform::adapterVga, platform::adapterCga}) {
+    for (pc::AdapterCode adapter : {pc::adapterVga, pc::adapterCga}) {
         useAdapter(adapter);
         const uint8_t p = screen::panelColor();
         screen::drawPlayScreen();
@@ -174,15 +174,15 @@ TEST_F(PlayScreenTest, StaticShowsLowMemoryThenTheWorldAgain) {
     // Seeds whose first draw starts low and late enough for the last lines to wrap.
     std::vector<uint64_t> seeds = {7};
     for (uint64_t seed = 1; seeds.size() < 2; seed++) {
-        platform::seedRandom(seed);
-        if (platform::random(30000) > 65536 - 70 * 512 - 38) {
+        pc::seedRandom(seed);
+        if (pc::random(30000) > 65536 - 70 * 512 - 38) {
             seeds.push_back(seed);
         }
     }
     for (uint64_t seed : seeds) {
-        platform::seedRandom(seed);
-        const int start = platform::random(30000);
-        platform::seedRandom(seed);
+        pc::seedRandom(seed);
+        const int start = pc::random(30000);
+        pc::seedRandom(seed);
         screen::drawView(100, 100, screen::viewCellOffset[1], true);
         for (int line = 0; line < 71; line++) {
             for (int i = 0; i < 38; i++) {

@@ -6,13 +6,13 @@
 #include <memory>
 #include <vector>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace {
 
-using platform::DacColor;
+using pc::DacColor;
+using pc::VideoCard;
 using platform::ScreenImage;
-using platform::VideoCard;
 
 struct Rgb {
     int r, g, b;
@@ -31,7 +31,7 @@ Rgb eight(DacColor c) {
 class RendererTest : public ::testing::Test {
   protected:
     // A card as the game leaves it after setting text mode 3 on `adapter`.
-    VideoCard& card(platform::AdapterCode adapter) {
+    VideoCard& card(pc::AdapterCode adapter) {
         video = std::make_unique<VideoCard>(adapter);
         return *video;
     }
@@ -49,7 +49,7 @@ class RendererTest : public ::testing::Test {
         EXPECT_EQ(p[3], 255);
         return {p[0], p[1], p[2]};
     }
-    Rgb standard(int i) const { return eight(platform::standardColours[i]); }
+    Rgb standard(int i) const { return eight(pc::standardColours[i]); }
     // The colours of the 8 pixels of one picture line of a cell.
     uint8_t bitsAt(int column, int y, Rgb fg) const {
         uint8_t bits = 0;
@@ -92,7 +92,7 @@ TEST(Cp437Font, GlyphsFromTheFontsAndDrawnBlocks) {
 }
 
 TEST_F(RendererTest, TextCellOnVga) {
-    card(platform::adapterVga);
+    card(pc::adapterVga);
     cell(0, 0, 'A', 0x1E);  // yellow on blue
     cell(79, 24, 'A', 0x4F);
     render();
@@ -105,7 +105,7 @@ TEST_F(RendererTest, TextCellOnVga) {
 }
 
 TEST_F(RendererTest, LowResCellsAreFourLinesOfTheGlyphTop) {
-    card(platform::adapterVga);
+    card(pc::adapterVga);
     crtc(9, 3);
     video->setBlinkingViaBios(false);
     ASSERT_EQ(video->rowsShown(), 100);
@@ -130,7 +130,7 @@ TEST_F(RendererTest, LowResCellsAreFourLinesOfTheGlyphTop) {
 }
 
 TEST_F(RendererTest, BlinkHidesTheForegroundOrBrightensTheBackground) {
-    card(platform::adapterVga);
+    card(pc::adapterVga);
     cell(0, 0, 219, 0x9E);  // full block, yellow on blue, bit 7 set
     render(true);
     EXPECT_EQ(at(3, 5), standard(14));
@@ -150,19 +150,19 @@ TEST_F(RendererTest, BlinkHidesTheForegroundOrBrightensTheBackground) {
 }
 
 TEST_F(RendererTest, DacColoursOnVgaStandardColoursOnEga) {
-    for (platform::AdapterCode adapter : {platform::adapterVga, platform::adapterEga}) {
+    for (pc::AdapterCode adapter : {pc::adapterVga, pc::adapterEga}) {
         SCOPED_TRACE(adapter);
         card(adapter);
         video->setDacRegister(56, 46, 22, 1);  // colour 8's register on the VGA
         cell(0, 0, 219, 0x08);
         render();
-        const Rgb expected = adapter == platform::adapterVga ? Rgb{186, 89, 4} : standard(8);
+        const Rgb expected = adapter == pc::adapterVga ? Rgb{186, 89, 4} : standard(8);
         EXPECT_EQ(at(4, 6), expected);
     }
 }
 
 TEST_F(RendererTest, CursorOnShownRowsOnly) {
-    card(platform::adapterVga);
+    card(pc::adapterVga);
     cell(5, 2, ' ', 0x0C);
     video->setCursor(2, 5);
     render(true);
@@ -180,7 +180,7 @@ TEST_F(RendererTest, CursorOnShownRowsOnly) {
 // Rows of four scan lines end above the cursor's first line, so the low-resolution picture shows
 // no cursor even where it is parked on a shown row.
 TEST_F(RendererTest, NoCursorInRowsShorterThanItsStartLine) {
-    card(platform::adapterVga);
+    card(pc::adapterVga);
     crtc(9, 3);
     cell(0, 35, 221, 0x0C);
     video->setCursor(35, 0);
@@ -192,12 +192,12 @@ TEST_F(RendererTest, NoCursorInRowsShorterThanItsStartLine) {
 }
 
 TEST_F(RendererTest, DisplayOffOrGraphicsModeIsBlack) {
-    card(platform::adapterCga);
+    card(pc::adapterCga);
     cell(0, 0, 219, 0x0F);
     video->writeModeControl(0x01);  // display off
     render();
     EXPECT_EQ(at(2, 2), standard(0));
-    card(platform::adapterVga);
+    card(pc::adapterVga);
     video->setMode(4);
     cell(0, 0, 219, 0x0F);
     render();
@@ -206,7 +206,7 @@ TEST_F(RendererTest, DisplayOffOrGraphicsModeIsBlack) {
 
 TEST_F(RendererTest, OtherFramesScaledToFourHundredLines) {
     // CGA: 200 lines, double-scanned; text rows show the whole 16-line glyph.
-    card(platform::adapterCga);
+    card(pc::adapterCga);
     cell(0, 1, 'A', 0x07);
     render();
     EXPECT_EQ(bitsAt(0, 16 + 7, standard(7)), 0xFE);
@@ -220,7 +220,7 @@ TEST_F(RendererTest, OtherFramesScaledToFourHundredLines) {
     EXPECT_EQ(bitsAt(0, 396, standard(9)), 0xF0);
     EXPECT_EQ(bitsAt(0, 399, standard(9)), 0xF0);
     // EGA: 350 lines of 25 rows of 14; the last row reaches the bottom.
-    card(platform::adapterEga);
+    card(pc::adapterEga);
     cell(0, 24, 219, 0x0E);
     render();
     EXPECT_EQ(at(0, 399), standard(14));
@@ -246,8 +246,7 @@ TEST(ScreenPainter, RepaintsOnlyWhatChangedAndEndsWithTheWholePicture) {
         const uint8_t* p = image.data() + i * 4;
         return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
     };
-    for (platform::AdapterCode adapter :
-         {platform::adapterVga, platform::adapterEga, platform::adapterCga}) {
+    for (pc::AdapterCode adapter : {pc::adapterVga, pc::adapterEga, pc::adapterCga}) {
         SCOPED_TRACE(adapter);
         VideoCard video(adapter);
         platform::ScreenPainter painter(format);

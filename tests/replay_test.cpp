@@ -13,7 +13,7 @@
 
 #include "apps/runner/frame_hashes.h"
 #include "apps/runner/session.h"
-#include "platform/random.h"
+#include "pc/random.h"
 #include "platform/renderer.h"
 #include "play/match.h"
 
@@ -58,9 +58,9 @@ Replay play(const std::string& script, uint64_t seed, bool render) {
         [](const rounds::RoundState& state, int round, int frame, void* raw) {
             auto& c = *static_cast<Context*>(raw);
             c.recorder.record(state, round, frame);
-            c.replay.drawsAfterFrame.push_back(platform::randomDraws());
+            c.replay.drawsAfterFrame.push_back(pc::randomDraws());
             if (c.image != nullptr) {
-                platform::renderScreen(platform::pc().video(), frame % 2 == 0, *c.image);
+                platform::renderScreen(pc::pc().video(), frame % 2 == 0, *c.image);
             }
         },
         &context);

@@ -127,8 +127,8 @@ TEST_F(ReservesTest, ClampRaisesBothReservesOfBothPlayersToOne) {
 // The first seed whose first draw below `range` lands in [from, to).
 uint64_t seedDrawing(int32_t range, int from, int to) {
     for (uint64_t seed = 1;; seed++) {
-        platform::seedRandom(seed);
-        const int r = platform::random(range);
+        pc::seedRandom(seed);
+        const int r = pc::random(range);
         if (r >= from && r < to) {
             return seed;
         }
@@ -148,11 +148,11 @@ TEST_F(ReservesTest, StaticThresholds) {
     };
     for (const Case& c : cases) {
         const uint64_t seed = c.energy >= 3200 ? 5 : seedDrawing(c.energy, c.from, c.to);
-        platform::seedRandom(seed);
+        pc::seedRandom(seed);
         state.energy[1] = c.energy;
         state.staticFrames[1] = 77;  // any new draw replaces it
         play::updateViewStatic(state, 1);
-        const uint64_t draws = platform::randomDraws();
+        const uint64_t draws = pc::randomDraws();
         if (c.starts) {
             EXPECT_GE(draws, 2u) << c.energy << " " << c.from;
             EXPECT_LE(state.staticFrames[1], c.energy < 1400 ? 4 : 3) << c.energy;

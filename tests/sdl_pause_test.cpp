@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "keyboard/pad_layout.h"
+#include "pc/pc.h"
 #include "platform/pause_state.h"
-#include "platform/pc.h"
 #include "platform/sdl/clock.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -78,14 +78,14 @@ class SdlPause : public testing::Test {
         setenv("SDL_DISKAUDIOFILE", (dir + "/sound.raw").c_str(), 1);
         setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
         backend = std::make_unique<platform::sdl::SdlBackend>(keyboard::padLayout());
-        machine = std::make_unique<platform::Pc>(*backend);
-        platform::installPc(machine.get());
+        machine = std::make_unique<pc::Pc>(*backend);
+        pc::installPc(machine.get());
     }
     void TearDown() override {
         if (pusher.joinable()) {
             pusher.join();
         }
-        platform::installPc(nullptr);
+        pc::installPc(nullptr);
         machine.reset();
         backend.reset();
         std::system(("rm -rf '" + dir + "'").c_str());
@@ -94,7 +94,7 @@ class SdlPause : public testing::Test {
     // The backend reads the queue at most once a millisecond.
     void pump() {
         SDL_Delay(2);
-        machine->pump(platform::PumpReason::other);
+        machine->pump(pc::PumpReason::other);
     }
     static void pushKey(SDL_Scancode scancode) {
         for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
@@ -128,7 +128,7 @@ class SdlPause : public testing::Test {
 
     std::string dir;
     std::unique_ptr<platform::sdl::SdlBackend> backend;
-    std::unique_ptr<platform::Pc> machine;
+    std::unique_ptr<pc::Pc> machine;
     std::thread pusher;
 };
 
@@ -218,7 +218,7 @@ TEST_F(SdlPause, ClosingThePausedWindowEndsTheProgram) {
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
     });
-    EXPECT_THROW(pump(), platform::ProgramStop);
+    EXPECT_THROW(pump(), pc::ProgramStop);
     EXPECT_FALSE(backend->pause().paused());
     pushKey(SDL_SCANCODE_PAUSE);  // no pause once the program is ending
     const uint64_t before = machine->microseconds();
@@ -232,8 +232,8 @@ TEST_F(SdlPause, ClosingThePausedWindowEndsTheProgram) {
 // in the menu it only lets the keys go.
 std::vector<uint8_t> handlerBytes;
 void countingHandler() {
-    handlerBytes.push_back(platform::pc().in(0x60));
-    platform::pc().out(0x20, 0x20);
+    handlerBytes.push_back(pc::pc().in(0x60));
+    pc::pc().out(0x20, 0x20);
 }
 
 TEST_F(SdlPause, FocusLossInAMatchPausesUntilAKey) {
@@ -255,8 +255,8 @@ TEST_F(SdlPause, FocusLossInAMatchPausesUntilAKey) {
     EXPECT_LE(static_cast<uint16_t>(machine->readTickCount() - before), 2);
     EXPECT_EQ(told, (std::vector<bool>{true, false}));
     // All keys up for the game, and the key that went on is not the game's.
-    EXPECT_EQ(handlerBytes, (std::vector<uint8_t>{platform::allKeysUp}));
-    machine->setInterruptVector(9, &platform::biosKeyboardInterrupt);
+    EXPECT_EQ(handlerBytes, (std::vector<uint8_t>{pc::allKeysUp}));
+    machine->setInterruptVector(9, &pc::biosKeyboardInterrupt);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "platform/renderer.h"
 #include "platform/sdl/picture_tracker.h"
 #include "platform/sdl/presenter.h"
@@ -146,7 +146,7 @@ TEST(SharpScaling, ChangedCellsGiveTheWholePicture) {
 }
 
 TEST(PictureTracker, ChangesThatShowAndChangesThatDoNot) {
-    platform::VideoCard video(platform::adapterVga);
+    pc::VideoCard video(pc::adapterVga);
     video.setCursor(51, 0);  // parked, as the menus leave it
     platform::sdl::PictureTracker tracker;
     const uint64_t t = 1000;

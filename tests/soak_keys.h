@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "rounds/round_state.h"
 
 namespace soak {
@@ -34,7 +34,7 @@ class RandomPlayers {
     explicit RandomPlayers(uint64_t seed) : rng_(seed) {}
 
     // Sets the keys for the next frame. `endMatch` presses ESC.
-    void nextFrame(platform::Pc& pc, const rounds::RoundState& state, bool endMatch) {
+    void nextFrame(pc::Pc& pc, const rounds::RoundState& state, bool endMatch) {
         std::array<bool, 128> want{};
         for (int p = 1; p <= 2; p++) {
             planFor(p, state, want);

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "keyboard/key_state.h"
+#include "pc/random.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/random.h"
 #include "play/match.h"
 #include "rounds/tank_images.h"
 #include "screen/low_res.h"
@@ -55,8 +55,8 @@ class SoakTest : public testing_support::PcFixture {
     }
 
     void playOneMatch(uint64_t seed) {
-        makePc(platform::PcConfig{});
-        platform::seedRandom(seed);
+        makePc(pc::PcConfig{});
+        pc::seedRandom(seed);
         world::builder = world::BuilderState{};
         while (world::builder.worldStage != world::stageReady) {
             world::continueWorldBuild();

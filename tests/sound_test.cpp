@@ -91,10 +91,10 @@ TEST_F(SoundTest, SlotsWrapAroundTheRing) {
 // The sweeps, written out from their rule, with the same draws.
 std::array<uint16_t, 256> referenceSweeps(uint64_t seed, int sweeps, int32_t range, int tones,
                                           bool destroyed) {
-    platform::seedRandom(seed);
+    pc::seedRandom(seed);
     std::array<uint16_t, 256> slots{};
     for (int i = 0; i < sweeps; i++) {
-        const int s = platform::random(range);
+        const int s = pc::random(range);
         for (int j = 1; j <= tones; j++) {
             const int slot = (256 + (j - 1) * s) / 256;
             slots[slot] = static_cast<uint16_t>(destroyed ? 40 + j * (s / 128) : 40 + 15 * j);
@@ -121,13 +121,13 @@ TEST_F(SoundTest, RandomSweepsOfHitAndDestruction) {
         for (uint64_t seed : {1u, 2u, 3u, 99u}) {
             const bool destroyed = c.effect == SoundEffect::TankDestroyed;
             const auto expected = referenceSweeps(seed, c.sweeps, c.range, c.tones, destroyed);
-            const uint64_t draws = platform::randomDraws();
+            const uint64_t draws = pc::randomDraws();
 
             state.soundQueue.fill(0);
             state.soundPos = 0;
-            platform::seedRandom(seed);
+            pc::seedRandom(seed);
             weapons::queueSound(state, c.effect);
-            EXPECT_EQ(platform::randomDraws(), draws) << "one draw per sweep";
+            EXPECT_EQ(pc::randomDraws(), draws) << "one draw per sweep";
             EXPECT_EQ(state.soundQueue, expected) << "seed " << seed;
 
             EXPECT_EQ(state.soundQueue[1], 1000);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/pc_keys.h"
+#include "pc/cp437.h"
+#include "pc/pc_keys.h"
 #include "rounds/round_state.h"
 #include "shell/entry.h"
 #include "shell/program.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-namespace cp437 = platform::cp437;
+namespace cp437 = pc::cp437;
 
 class TitleScreenTest : public testing_support::PcFixture {
   protected:
@@ -44,7 +44,7 @@ TEST_F(TitleScreenTest, TitleBlockAndMenuBoxMoveWithTheStatusShift) {
     const std::string bar(1, static_cast<char>(cp437::boxVertical));
     for (int16_t s : {int16_t{0}, int16_t{-20}}) {
         SCOPED_TRACE(s);
-        makePc(platform::PcConfig{});
+        makePc(pc::PcConfig{});
         machine->videoMemory()[24 * 160 + 31 * 2] = 'x';  // line 25 is not the title's
         draw(s);
         expectText(34 + s, 4, "ZIRKOVAD 2.0", 12);
@@ -136,7 +136,7 @@ TEST_F(TitleScreenTest, HeaderBlinksForTheLeaderAndTheWinnerLineNeedsADestroyedT
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.blueWins << ":" << c.greenWins);
-        makePc(platform::PcConfig{});
+        makePc(pc::PcConfig{});
         rounds::matchStats.wins = {0, c.blueWins, c.greenWins};
         rounds::matchStats.alive = {false, c.blueAlive, c.greenAlive};
         draw(-20);
@@ -157,15 +157,15 @@ TEST_F(TitleScreenTest, HeaderBlinksForTheLeaderAndTheWinnerLineNeedsADestroyedT
 TEST_F(TitleScreenTest, EscAfterAMatchDrawsTheSameStatisticsAgain) {
     constexpr uint64_t ms = 1000;
     auto press = [&](uint64_t at, uint8_t scan) {  // held long enough for a frame to see it
-        backend->scheduleBytes(at, platform::makeBytes(platform::PcKey{scan, false}));
-        backend->scheduleBytes(at + 150 * ms, platform::breakBytes(platform::PcKey{scan, false}));
+        backend->scheduleBytes(at, pc::makeBytes(pc::PcKey{scan, false}));
+        backend->scheduleBytes(at + 150 * ms, pc::breakBytes(pc::PcKey{scan, false}));
     };
     constexpr uint8_t scanEsc = 0x01, scanF1 = 0x3B, scanF10 = 0x44;
     std::vector<uint8_t> statistics;
     press(3000 * ms, scanF1);
     press(12000 * ms, scanEsc);  // ends the match before any shot
     press(20000 * ms, scanEsc);  // leaves the overview
-    backend->schedule(22000 * ms, [&](platform::Pc&) {
+    backend->schedule(22000 * ms, [&](pc::Pc&) {
         EXPECT_EQ(shell::program.statusShift, -20);
         expectRow(11, "shots fired     ", "        0", "        0");
         expectRow(13, "percent hit      ", "       0%", "       0%");
@@ -175,7 +175,7 @@ TEST_F(TitleScreenTest, EscAfterAMatchDrawsTheSameStatisticsAgain) {
         machine->videoMemory()[12 * 160 + 60 * 2] = 'x';  // gone once ESC redraws
     });
     press(23000 * ms, scanEsc);
-    backend->schedule(24000 * ms, [&](platform::Pc&) {
+    backend->schedule(24000 * ms, [&](pc::Pc&) {
         EXPECT_EQ(std::vector<uint8_t>(machine->videoMemory(), machine->videoMemory() + 24 * 160),
                   statistics);
         expectText(40, 25, std::string(1, static_cast<char>(cp437::boxVertical)), 8);

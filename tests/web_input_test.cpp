@@ -83,14 +83,14 @@ TEST(PageOptions, SeedAndAdapterAsTheRunnerTakesThem) {
     struct Case {
         std::string query;
         std::optional<uint64_t> seed;
-        platform::AdapterCode adapter;
+        pc::AdapterCode adapter;
     };
     const Case good[] = {
-        {"", std::nullopt, platform::adapterVga},
-        {"?seed=42", 42, platform::adapterVga},
-        {"seed=7&adapter=1", 7, platform::adapterCga},
-        {"?utm=x&seed=18446744073709551615", UINT64_MAX, platform::adapterVga},
-        {"?adapter=-2", std::nullopt, platform::adapterNone},
+        {"", std::nullopt, pc::adapterVga},
+        {"?seed=42", 42, pc::adapterVga},
+        {"seed=7&adapter=1", 7, pc::adapterCga},
+        {"?utm=x&seed=18446744073709551615", UINT64_MAX, pc::adapterVga},
+        {"?adapter=-2", std::nullopt, pc::adapterNone},
         {"?adapter=300", std::nullopt, 300},  // detected, then refused by the program itself
     };
     for (const Case& c : good) {

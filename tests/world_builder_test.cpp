@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/random.h"
+#include "pc/random.h"
 #include "shell/program.h"
 #include "support/pc_fixture.h"
 #include "world/world.h"
@@ -36,7 +36,7 @@ class WorldBuilderTest : public testing_support::PcFixture {
     }
 
     void start(uint64_t seed) {
-        platform::seedRandom(seed);
+        pc::seedRandom(seed);
         std::memset(world::worldBase(), unwritten, world::worldBytes);
         builder.worldStage = world::stageNotStarted;
     }
@@ -149,18 +149,18 @@ TEST_F(WorldBuilderTest, BothDirtShadesAndBlobsAppear) {
 
 TEST_F(WorldBuilderTest, InterruptedBuildsGiveTheUninterruptedWorld) {
     for (uint64_t seed : {3u, 99u, 2024u}) {
-        makePc(platform::PcConfig{});
+        makePc(pc::PcConfig{});
         buildUninterrupted(seed);
         const std::vector<uint8_t> reference = snapshot();
-        const uint64_t referenceDraws = platform::randomDraws();
+        const uint64_t referenceDraws = pc::randomDraws();
 
         // 432 rows and 944 columns, each in its own call but the last row's, whose poll goes on.
         EXPECT_EQ(buildOneStepPerCall(seed), 432 + 944 - 1);
         EXPECT_EQ(snapshot(), reference) << "seed " << seed;
-        EXPECT_EQ(platform::randomDraws(), referenceDraws);
+        EXPECT_EQ(pc::randomDraws(), referenceDraws);
 
         // Keys typed at odd moments, a few at once now and then.
-        makePc(platform::PcConfig{});
+        makePc(pc::PcConfig{});
         start(seed);
         std::minstd_rand pick(static_cast<uint32_t>(seed));
         uint64_t at = 0;
@@ -178,7 +178,7 @@ TEST_F(WorldBuilderTest, InterruptedBuildsGiveTheUninterruptedWorld) {
         }
         EXPECT_GT(calls, 100);
         EXPECT_EQ(snapshot(), reference) << "seed " << seed;
-        EXPECT_EQ(platform::randomDraws(), referenceDraws);
+        EXPECT_EQ(pc::randomDraws(), referenceDraws);
     }
 }
 
@@ -252,7 +252,7 @@ TEST_F(WorldBuilderTest, BlobsStayOffTheOutermostPixels) {
     };
     const Start corners[] = {{1, 1}, {1022, 1}, {1, 510}, {1022, 510}, {512, 1}, {1, 256}};
     for (uint64_t seed = 1; seed <= 100; seed++) {
-        platform::seedRandom(seed);
+        pc::seedRandom(seed);
         std::memset(world::worldBase(), 0, world::worldBytes);
         for (const Start& s : corners) {
             world::placeRockBlob(s.x, s.y, 26);
@@ -270,12 +270,12 @@ TEST_F(WorldBuilderTest, BlobsStayOffTheOutermostPixels) {
 
 TEST_F(WorldBuilderTest, BlobStampsGrowToTheMaximumAndShrinkBack) {
     for (int16_t maxSize : {6, 7, 26}) {
-        platform::seedRandom(1);
+        pc::seedRandom(1);
         std::memset(world::worldBase(), 0, world::worldBytes);
-        const uint64_t before = platform::randomDraws();
+        const uint64_t before = pc::randomDraws();
         world::placeRockBlob(500, 250, maxSize);
         // Two steps of the walk per stamp, and stamps of sizes 1..max..2.
-        EXPECT_EQ(platform::randomDraws() - before, 2u * (2 * maxSize - 2));
+        EXPECT_EQ(pc::randomDraws() - before, 2u * (2 * maxSize - 2));
         int rock = 0;
         int left = 1023, right = 0;
         for (int y = 150; y < 350; y++) {

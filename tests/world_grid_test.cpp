@@ -78,7 +78,7 @@ class WorldMemoryTest : public testing_support::PcFixture,
     } catch (const shell::ProgramEnd& end) {
         std::exit(end.reason == shell::program.abortReason ? end.reason : 99);
     }
-    const bool exact = platform::pc().largestFreeBlock() == freeBefore - world::worldBytes;
+    const bool exact = pc::pc().largestFreeBlock() == freeBefore - world::worldBytes;
     std::exit(world::worldAllocated() && exact ? 0 : 98);
 }
 
@@ -87,7 +87,7 @@ TEST_P(WorldMemoryTest, ShortMemoryBeforeAnyRowAbortsWithReasonThree) {
     const MemoryCase c = GetParam();
     EXPECT_EXIT(
         {
-            makePc(platform::PcConfig{.freeMemory = c.freeMemory});
+            makePc(pc::PcConfig{.freeMemory = c.freeMemory});
             allocateAndExit(c.freeMemory);
         },
         ::testing::ExitedWithCode(c.exitCode), "");

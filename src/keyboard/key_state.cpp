@@ -1,6 +1,6 @@
 #include "keyboard/key_state.h"
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace keyboard {
 
@@ -15,11 +15,11 @@ constexpr uint16_t controlPort = 0x61;
 constexpr uint16_t interruptController = 0x20;
 
 bool handlerInstalled = false;
-platform::InterruptHandler savedKeyboardVector = nullptr;
+pc::InterruptHandler savedKeyboardVector = nullptr;
 
 // Pulses bit 7 of port 61h so the keyboard may send its next byte.
 void acknowledge() {
-    platform::Pc& pc = platform::pc();
+    pc::Pc& pc = pc::pc();
     uint8_t control = pc.in(controlPort);
     pc.out(controlPort, static_cast<uint8_t>(control | 0x80));
     control = pc.in(controlPort);
@@ -29,7 +29,7 @@ void acknowledge() {
 }  // namespace
 
 void installKeyboard() {
-    platform::Pc& pc = platform::pc();
+    pc::Pc& pc = pc::pc();
     savedKeyboardVector = pc.getInterruptVector(keyboardVector);
     pc.setInterruptVector(keyboardVector, &keyboardInterrupt);
     handlerInstalled = true;
@@ -41,7 +41,7 @@ void removeKeyboard() {
     if (!handlerInstalled) {
         return;
     }
-    platform::pc().setInterruptVector(keyboardVector, savedKeyboardVector);
+    pc::pc().setInterruptVector(keyboardVector, savedKeyboardVector);
     handlerInstalled = false;
 }
 
@@ -53,7 +53,7 @@ bool keyboardInstalled() {
 // case (code 60h, nothing uses it), so the byte after it counts as the main-block key: right Ctrl
 // fires for Blue and the separate cursor keys steer Green.
 void keyboardInterrupt() {
-    platform::Pc& pc = platform::pc();
+    pc::Pc& pc = pc::pc();
     const uint8_t b = pc.in(dataPort);
     acknowledge();
     if (b < 0x80) {

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "net/protocol.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace net {
 
@@ -51,7 +51,7 @@ KeyLink::KeyLink(int ownPlayer) : ownPlayer_(ownPlayer) {}
 
 KeyLink::~KeyLink() {
     if (attached == this) {
-        platform::Pc& pc = platform::pc();
+        pc::Pc& pc = pc::pc();
         if (pc.getInterruptVector(keyboardVector) == &KeyLink::interrupt) {
             pc.setInterruptVector(keyboardVector, &keyboard::keyboardInterrupt);
         }
@@ -60,7 +60,7 @@ KeyLink::~KeyLink() {
 }
 
 void KeyLink::attach() {
-    platform::Pc& pc = platform::pc();
+    pc::Pc& pc = pc::pc();
     if (pc.getInterruptVector(keyboardVector) == &keyboard::keyboardInterrupt) {
         pc.setInterruptVector(keyboardVector, &KeyLink::interrupt);
     }
@@ -70,7 +70,7 @@ void KeyLink::attach() {
 }
 
 bool KeyLink::matchBegun() const {
-    return platform::pc().getInterruptVector(keyboardVector) == &keyboard::keyboardInterrupt;
+    return pc::pc().getInterruptVector(keyboardVector) == &keyboard::keyboardInterrupt;
 }
 
 // The game's handler runs on this machine's own table, then the frame's table comes back.

@@ -2,9 +2,9 @@
 
 #include <sys/resource.h>
 
-#include "platform/console.h"
-#include "platform/pc.h"
-#include "platform/random.h"
+#include "pc/console.h"
+#include "pc/pc.h"
+#include "pc/random.h"
 #include "play/match.h"
 #include "shell/program.h"
 #include "shell/screen_text.h"
@@ -40,7 +40,7 @@ Ready readiness() {
     for (int i = 0; i < world::worldBytes; i++) {
         hash = (hash ^ bytes[i]) * 1099511628211ull;
     }
-    return {hash, platform::randomDraws()};
+    return {hash, pc::randomDraws()};
 }
 
 NetGame::NetGame(std::unique_ptr<Connection> connection, Rollback::ConfirmedFrame onConfirmed)
@@ -86,7 +86,7 @@ void NetGame::send(const Message& message, bool reliable) {
 
 void NetGame::wait(uint32_t milliseconds) {
     service(milliseconds, Waiting::other);
-    platform::pc().pump(platform::PumpReason::other);
+    pc::pc().pump(pc::PumpReason::other);
 }
 
 bool NetGame::service(uint32_t milliseconds, Waiting waiting) {
@@ -104,12 +104,12 @@ bool NetGame::service(uint32_t milliseconds, Waiting waiting) {
     // past the World's picture that waits for a key.
     if (waiting == Waiting::forKey && inMatch_ && rollback_.matchEnd() != MatchEnd::none &&
         !skipPressed_) {
-        skipPressed_ = platform::pc().biosBufferPut({' ', 57});
+        skipPressed_ = pc::pc().biosBufferPut({' ', 57});
         return skipPressed_;
     }
     if (waiting == Waiting::menuIdle && theirReady_ && !startPressed_ && !inMatch_ &&
         connection_->connected()) {
-        startPressed_ = platform::pc().biosBufferPut({0, scanF1});
+        startPressed_ = pc::pc().biosBufferPut({0, scanF1});
         return startPressed_;
     }
     return false;
@@ -130,7 +130,7 @@ void NetGame::dispatch() {
 
 void NetGame::showStatus(const std::string& text, uint8_t colour) {
     clearStatus();
-    platform::console().window(1, 1, 80, 25);
+    pc::console().window(1, 1, 80, 25);
     shell::writeTextAt(32 + shell::program.statusShift, 25, colour, text);
     shell::parkCursor();
     statusWidth_ = text.size();
@@ -138,7 +138,7 @@ void NetGame::showStatus(const std::string& text, uint8_t colour) {
 
 void NetGame::clearStatus() {
     if (statusWidth_ > 0) {
-        platform::console().window(1, 1, 80, 25);
+        pc::console().window(1, 1, 80, 25);
         shell::writeTextAt(32 + shell::program.statusShift, 25, 0, std::string(statusWidth_, ' '));
         statusWidth_ = 0;
     }
@@ -148,10 +148,10 @@ void NetGame::clearStatus() {
 // player gave up waiting with ESC.
 bool NetGame::keepWaiting() {
     service(20, Waiting::other);
-    platform::pc().pump(platform::PumpReason::other);
-    platform::Pc::BiosKey key{};
-    while (platform::pc().biosKeyAvailable(&key)) {
-        (void)platform::pc().biosReadKey();
+    pc::pc().pump(pc::PumpReason::other);
+    pc::Pc::BiosKey key{};
+    while (pc::pc().biosKeyAvailable(&key)) {
+        (void)pc::pc().biosReadKey();
         if (key.character == charEsc) {
             return false;
         }
@@ -168,7 +168,7 @@ bool NetGame::startMatch() {
         }
         goneShown_ = true;
         showStatus("(the other player is gone)", alarmColour);
-        platform::pc().delay(messageMilliseconds);
+        pc::pc().delay(messageMilliseconds);
         clearStatus();
         return false;
     }
@@ -182,7 +182,7 @@ bool NetGame::startMatch() {
         if (connection_->peerGone()) {
             goneShown_ = true;
             showStatus("(the other player is gone)", alarmColour);
-            platform::pc().delay(messageMilliseconds);
+            pc::pc().delay(messageMilliseconds);
             clearStatus();
             return false;
         }
@@ -210,7 +210,7 @@ bool NetGame::startMatch() {
     if (theirs.worldHash != ours.worldHash || theirs.randomDraws != ours.randomDraws) {
         say("the two games built different Worlds; no match");
         showStatus("(the two Worlds differ)", alarmColour);
-        platform::pc().delay(messageMilliseconds);
+        pc::pc().delay(messageMilliseconds);
         clearStatus();
         return false;
     }
@@ -246,7 +246,7 @@ void NetGame::afterMatch() {
         onEnded_(rollback_.matchEnd());
     }
     showStatus(message, alarmColour);
-    platform::pc().delay(messageMilliseconds);
+    pc::pc().delay(messageMilliseconds);
     clearStatus();
     showStatus("(creating world)", 1);  // as the title had it before the message
     statusWidth_ = 0;

@@ -23,7 +23,7 @@ uint64_t realMicros() {
 
 }  // namespace
 
-PeerBackend::PeerBackend(platform::Backend& inner, NetGame& game, bool virtualClock)
+PeerBackend::PeerBackend(pc::Backend& inner, NetGame& game, bool virtualClock)
     : inner_(inner), game_(game), virtualClock_(virtualClock) {
     offset_ = static_cast<int64_t>(realMicros()) - static_cast<int64_t>(inner_.now());
 }
@@ -32,7 +32,7 @@ uint64_t PeerBackend::realFor(uint64_t innerMicros) const {
     return static_cast<uint64_t>(static_cast<int64_t>(innerMicros) + offset_);
 }
 
-void PeerBackend::pump(platform::Pc& pc, platform::PumpReason reason) {
+void PeerBackend::pump(pc::Pc& pc, pc::PumpReason reason) {
     game_.service(0, NetGame::Waiting::other);
     inner_.pump(pc, reason);
 }
@@ -49,7 +49,7 @@ bool PeerBackend::sleepUntilReal(uint64_t until, NetGame::Waiting waiting) {
     return false;
 }
 
-void PeerBackend::waitUntil(platform::Pc& pc, uint64_t deadline, bool wakeOnInput) {
+void PeerBackend::waitUntil(pc::Pc& pc, uint64_t deadline, bool wakeOnInput) {
     const NetGame::Waiting waiting =
         wakeOnInput ? NetGame::Waiting::menuIdle : NetGame::Waiting::other;
     if (!virtualClock_) {
@@ -82,7 +82,7 @@ void PeerBackend::waitUntil(platform::Pc& pc, uint64_t deadline, bool wakeOnInpu
     }
 }
 
-void PeerBackend::waitForInput(platform::Pc& pc) {
+void PeerBackend::waitForInput(pc::Pc& pc) {
     if (virtualClock_) {
         if (game_.service(0, NetGame::Waiting::forKey)) {
             return;

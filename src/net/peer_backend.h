@@ -3,20 +3,20 @@
 #pragma once
 
 #include "net/net_game.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace net {
 
-class PeerBackend : public platform::Backend {
+class PeerBackend : public pc::Backend {
   public:
     // `virtualClock`: the inner backend's time only moves when the program waits (headless);
     // it is then held to the pace of real time, as a window's is, so that two games meet.
-    PeerBackend(platform::Backend& inner, NetGame& game, bool virtualClock);
+    PeerBackend(pc::Backend& inner, NetGame& game, bool virtualClock);
 
     uint64_t now() override { return inner_.now(); }
-    void pump(platform::Pc& pc, platform::PumpReason reason) override;
-    void waitUntil(platform::Pc& pc, uint64_t deadline, bool wakeOnInput) override;
-    void waitForInput(platform::Pc& pc) override;
+    void pump(pc::Pc& pc, pc::PumpReason reason) override;
+    void waitUntil(pc::Pc& pc, uint64_t deadline, bool wakeOnInput) override;
+    void waitForInput(pc::Pc& pc) override;
     void speaker(uint16_t hz) override { inner_.speaker(hz); }
 
   private:
@@ -25,7 +25,7 @@ class PeerBackend : public platform::Backend {
     // True when the link pressed a key meanwhile.
     bool sleepUntilReal(uint64_t realMicros, NetGame::Waiting waiting);
 
-    platform::Backend& inner_;
+    pc::Backend& inner_;
     NetGame& game_;
     bool virtualClock_;
     int64_t offset_ = 0;  // real minus virtual, never less: a late game does not rush to catch up

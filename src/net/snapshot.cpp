@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "world/world.h"
 
 namespace net {
@@ -12,8 +12,8 @@ void capture(const rounds::RoundState& state, Snapshot& into) {
     into.stats = rounds::matchStats;
     into.world.resize(world::worldBytes);
     std::memcpy(into.world.data(), world::worldBase(), world::worldBytes);
-    std::memcpy(into.video.data(), platform::pc().videoMemory(), into.video.size());
-    into.random = platform::saveRandom();
+    std::memcpy(into.video.data(), pc::pc().videoMemory(), into.video.size());
+    into.random = pc::saveRandom();
 }
 
 void restore(const Snapshot& from, rounds::RoundState& state) {
@@ -24,8 +24,8 @@ void restore(const Snapshot& from, rounds::RoundState& state) {
     state.lastTick = lastTick;
     rounds::matchStats = from.stats;
     std::memcpy(world::worldBase(), from.world.data(), world::worldBytes);
-    std::memcpy(platform::pc().videoMemory(), from.video.data(), from.video.size());
-    platform::restoreRandom(from.random);
+    std::memcpy(pc::pc().videoMemory(), from.video.data(), from.video.size());
+    pc::restoreRandom(from.random);
 }
 
 }  // namespace net

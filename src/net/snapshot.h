@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "platform/random.h"
-#include "platform/video_card.h"
+#include "pc/random.h"
+#include "pc/video_card.h"
 #include "rounds/round_state.h"
 
 namespace net {
@@ -15,8 +15,8 @@ struct Snapshot {
     rounds::RoundState state;
     rounds::MatchStats stats;
     std::vector<uint8_t> world;
-    std::array<uint8_t, platform::VideoCard::memorySize> video{};
-    platform::RandomState random;
+    std::array<uint8_t, pc::VideoCard::memorySize> video{};
+    pc::RandomState random;
 };
 
 // Into `into`, reusing its storage.

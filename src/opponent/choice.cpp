@@ -63,7 +63,7 @@ ComputerPlayers::ComputerPlayers(const ComputerChoice& choice, const platform::P
     }
 }
 
-void ComputerPlayers::installInto(platform::Backend& backend) {
+void ComputerPlayers::installInto(pc::Backend& backend) {
     for (const std::unique_ptr<ComputerPlayer>& player : players_) {
         backend.addInputSource(*player);
     }

@@ -12,8 +12,8 @@
 
 #include "opponent/computer_player.h"
 #include "opponent/level.h"
+#include "pc/pc.h"
 #include "platform/pad_mapper.h"
-#include "platform/pc.h"
 
 namespace opponent {
 
@@ -40,7 +40,7 @@ std::string computerUsage(bool allowBoth);
 class ComputerPlayers {
   public:
     ComputerPlayers(const ComputerChoice& choice, const platform::PadLayout& keys, uint64_t seed);
-    void installInto(platform::Backend& backend);
+    void installInto(pc::Backend& backend);
     ComputerPlayer* seat(int player);
 
   private:

@@ -1,6 +1,6 @@
 #include "opponent/computer_player.h"
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace opponent {
 
@@ -12,10 +12,10 @@ ComputerPlayer::ComputerPlayer(const ComputerSettings& settings)
                                  static_cast<uint32_t>(settings.player * 40503u)),
       keys_(settings.keys) {}
 
-void ComputerPlayer::poll(platform::Pc& pc, std::vector<uint8_t>& bytes) {
+void ComputerPlayer::poll(pc::Pc& pc, std::vector<uint8_t>& bytes) {
     const bool matchRunning = platform::padModeOf(pc) == platform::PadMode::play;
-    const auto tick = static_cast<uint16_t>(pc.biosByte(platform::biosTickCount) |
-                                            pc.biosByte(platform::biosTickCount + 1) << 8);
+    const auto tick = static_cast<uint16_t>(pc.biosByte(pc::biosTickCount) |
+                                            pc.biosByte(pc::biosTickCount + 1) << 8);
     const bool frame = !haveTick_ || tick != lastTick_;
     haveTick_ = true;
     lastTick_ = tick;

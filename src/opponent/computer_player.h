@@ -14,7 +14,7 @@
 #include "opponent/sightings.h"
 #include "opponent/terrain_map.h"
 #include "opponent/tracking.h"
-#include "platform/input_source.h"
+#include "pc/input_source.h"
 #include "platform/pad_mapper.h"
 
 namespace opponent {
@@ -26,11 +26,11 @@ struct ComputerSettings {
     platform::SeatKeys keys;  // its tank's keys
 };
 
-class ComputerPlayer final : public platform::InputSource {
+class ComputerPlayer final : public pc::InputSource {
   public:
     explicit ComputerPlayer(const ComputerSettings& settings);
 
-    void poll(platform::Pc& pc, std::vector<uint8_t>& bytes) override;
+    void poll(pc::Pc& pc, std::vector<uint8_t>& bytes) override;
 
     // One look at `video`: a frame of play when the play screen is shown and a match runs.
     void look(const uint8_t* video, bool matchRunning, std::vector<uint8_t>& bytes);

@@ -8,7 +8,7 @@ namespace {
 
 struct Entry {
     uint8_t usage;
-    PcKey key;
+    pc::PcKey key;
 };
 
 // Pause and Print Screen send multi-byte sequences the game has no use for; they are left out
@@ -126,7 +126,7 @@ constexpr Entry keyTable[] = {
 };
 
 struct Table {
-    std::array<PcKey, hidUsageCount> keys{};  // make 0: no PC key
+    std::array<pc::PcKey, hidUsageCount> keys{};  // make 0: no PC key
     constexpr Table() {
         for (const Entry& e : keyTable) {
             keys[e.usage] = e.key;
@@ -138,7 +138,7 @@ constexpr Table table;
 
 }  // namespace
 
-std::optional<PcKey> pcKeyForHidUsage(int usage) {
+std::optional<pc::PcKey> pcKeyForHidUsage(int usage) {
     if (usage < 0 || usage >= hidUsageCount || table.keys[usage].make == 0) {
         return std::nullopt;
     }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/pc_keys.h"
+#include "pc/pc_keys.h"
 
 namespace platform {
 
@@ -14,6 +14,6 @@ namespace platform {
 inline constexpr int hidUsageCount = 0x100;
 
 // The PC key at this position of the keyboard, if the PC has one there.
-std::optional<PcKey> pcKeyForHidUsage(int usage);
+std::optional<pc::PcKey> pcKeyForHidUsage(int usage);
 
 }  // namespace platform

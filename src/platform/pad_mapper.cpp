@@ -1,28 +1,28 @@
 #include "platform/pad_mapper.h"
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace platform {
 
 namespace {
 
-constexpr PcKey escKey{0x01, false};
-constexpr PcKey f1Key{0x3B, false};
-constexpr PcKey spaceKey{0x39, false};
+constexpr pc::PcKey escKey{0x01, false};
+constexpr pc::PcKey f1Key{0x3B, false};
+constexpr pc::PcKey spaceKey{0x39, false};
 
 // The game's key table holds make codes only. Those that the separate cursor block shares with
 // the keypad are sent as that block sends them, with E0h: the keypad would type digits under
 // Num Lock.
-std::optional<PcKey> keyOfCode(uint8_t code) {
+std::optional<pc::PcKey> keyOfCode(uint8_t code) {
     if (code == 0) {
         return std::nullopt;
     }
     const bool cursorBlock =
         code >= 0x47 && code <= 0x53 && code != 0x4A && code != 0x4C && code != 0x4E;
-    return PcKey{code, cursorBlock};
+    return pc::PcKey{code, cursorBlock};
 }
 
-int holderIndex(PcKey key) {
+int holderIndex(pc::PcKey key) {
     return (key.make & 0x7F) + (key.extended ? 128 : 0);
 }
 
@@ -32,12 +32,12 @@ void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-PadMode padModeOf(const Pc& pc) {
-    return pc.getInterruptVector(9) == &biosKeyboardInterrupt ? PadMode::menu : PadMode::play;
+PadMode padModeOf(const pc::Pc& pc) {
+    return pc.getInterruptVector(9) == &pc::biosKeyboardInterrupt ? PadMode::menu : PadMode::play;
 }
 
-std::optional<PcKey> padKeyFor(const PadLayout& layout, int seat, PadControl control,
-                               PadMode mode) {
+std::optional<pc::PcKey> padKeyFor(const PadLayout& layout, int seat, PadControl control,
+                                   PadMode mode) {
     if (seat < 1 || seat > 2) {
         return std::nullopt;
     }
@@ -132,23 +132,23 @@ PadMapper::Bytes PadMapper::control(int seat, PadControl control, bool down) {
 }
 
 PadMapper::Bytes PadMapper::press(int seat, PadControl control) {
-    const std::optional<PcKey> key = padKeyFor(layout_, seat, control, mode_);
+    const std::optional<pc::PcKey> key = padKeyFor(layout_, seat, control, mode_);
     if (!key) {
         return {};
     }
     seats_[seat].sending[static_cast<int>(control)] = key;
     // A key already held by another control (the d-pad and the stick both up) is not sent again.
-    return holders_[holderIndex(*key)]++ == 0 ? makeBytes(*key) : Bytes{};
+    return holders_[holderIndex(*key)]++ == 0 ? pc::makeBytes(*key) : Bytes{};
 }
 
 PadMapper::Bytes PadMapper::release(Seat& seat, PadControl control) {
-    std::optional<PcKey>& key = seat.sending[static_cast<int>(control)];
+    std::optional<pc::PcKey>& key = seat.sending[static_cast<int>(control)];
     if (!key) {
         return {};
     }
-    const PcKey released = *key;
+    const pc::PcKey released = *key;
     key.reset();
-    return --holders_[holderIndex(released)] == 0 ? breakBytes(released) : Bytes{};
+    return --holders_[holderIndex(released)] == 0 ? pc::breakBytes(released) : Bytes{};
 }
 
 PadMapper::Bytes PadMapper::stickAxis(int seat, PadControl negative, PadControl positive,

@@ -8,12 +8,13 @@
 #include <optional>
 #include <vector>
 
-#include "platform/pc_keys.h"
+#include "pc/pc_keys.h"
+
+namespace pc {
+class Pc;
+}
 
 namespace platform {
-
-class Pc;
-
 // The controls of a pad in the common game-controller layout, by position: `south` is the bottom
 // face button whatever it is labelled. The last ones are the stick's directions and the
 // triggers, pressed while pushed past their thresholds.
@@ -48,7 +49,7 @@ struct PadInput {
 // Who reads the keyboard: the BIOS (the menu and every text screen) or the game's own handler
 // (a match). The pad mapping differs between the two.
 enum class PadMode : uint8_t { menu, play };
-PadMode padModeOf(const Pc& pc);
+PadMode padModeOf(const pc::Pc& pc);
 
 // The keys a seat's pad plays (make codes as the program's key table holds them), given by the
 // program that runs the game: the platform knows no player's keys.
@@ -66,7 +67,8 @@ struct PadLayout {
 //   menu:       Start                F1
 //               every other button   Space, so that any button answers a "press any key"
 //   (the fire keys themselves would not: Ctrl alone types nothing)
-std::optional<PcKey> padKeyFor(const PadLayout& layout, int seat, PadControl control, PadMode mode);
+std::optional<pc::PcKey> padKeyFor(const PadLayout& layout, int seat, PadControl control,
+                                   PadMode mode);
 
 // Stick and trigger thresholds, with hysteresis so a value near the edge does not chatter. The
 // stick's press threshold is sin 22.5 degrees of full travel, so a pushed stick gives eight equal
@@ -100,8 +102,8 @@ class PadMapper {
     struct Seat {
         bool taken = false;
         int32_t pad = 0;
-        std::array<bool, padControlCount> down{};                     // as the pad reports it
-        std::array<std::optional<PcKey>, padControlCount> sending{};  // the key it holds down
+        std::array<bool, padControlCount> down{};                         // as the pad reports it
+        std::array<std::optional<pc::PcKey>, padControlCount> sending{};  // the key it holds down
     };
 
     Seat* seatFor(int32_t pad);

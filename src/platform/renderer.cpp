@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "platform/sse2.h"
 
 namespace platform {
@@ -15,7 +15,7 @@ constexpr uint64_t blinkPhaseMicros = 228'290;
 
 constexpr int columns = 80;
 constexpr int bytesPerRow = columns * 2;
-constexpr uint32_t addressMask = VideoCard::memorySize - 1;
+constexpr uint32_t addressMask = pc::VideoCard::memorySize - 1;
 
 // Flags of a cell's look besides its character and attribute.
 constexpr uint32_t lookHidden = 1u << 16;  // blinked off
@@ -31,12 +31,12 @@ struct Layout {
     int fontRows;    // font rows the adapter has
 };
 
-Layout layoutOf(const VideoCard& video) {
+Layout layoutOf(const pc::VideoCard& video) {
     const int lines = video.scanLinesPerRow();
     const int rows = video.rowsShown();
-    const AdapterCode adapter = video.adapter();
+    const pc::AdapterCode adapter = video.adapter();
     if (video.linesPerFrame() == 200 ||
-        ((adapter == adapterMcga || adapter == adapterAtt400) && rows * lines <= 200)) {
+        ((adapter == pc::adapterMcga || adapter == pc::adapterAtt400) && rows * lines <= 200)) {
         // 200-line pictures are double-scanned, each scan line from its own font row.
         return {rows, 2 * lines, 400, 0, 16};
     }
@@ -50,12 +50,12 @@ Layout layoutOf(const VideoCard& video) {
 // A cursor whose first scan line lies below the row's last one is not drawn: that is how the
 // low-resolution picture, with its rows of four lines, shows no cursor although it stands on a
 // shown row.
-bool cursorShown(const VideoCard& video) {
+bool cursorShown(const pc::VideoCard& video) {
     return video.cursorRow() < video.rowsShown() && video.cursorColumn() < columns &&
            (video.crtc(10) & 0x1F) < video.scanLinesPerRow();
 }
 
-bool pictureShown(const VideoCard& video) {
+bool pictureShown(const pc::VideoCard& video) {
     return video.displayEnabled() && video.textMode();
 }
 
@@ -90,12 +90,12 @@ void paintGlyphLine(uint32_t* out, uint8_t bits, uint32_t fg, uint32_t back) {
 
 }  // namespace
 
-PictureRegisters pictureRegistersOf(const VideoCard& video) {
+PictureRegisters pictureRegistersOf(const pc::VideoCard& video) {
     PictureRegisters r{video.mode(),         video.crtc(6),          video.crtc(9),
                        video.crtc(10),       video.crtc(11),         video.modeControl(),
                        video.blinkEnabled(), video.displayEnabled(), {}};
     for (uint8_t i = 0; i < 16; i++) {
-        const DacColor c = video.colour(i);
+        const pc::DacColor c = video.colour(i);
         r.colours[i * 3] = c.red;
         r.colours[i * 3 + 1] = c.green;
         r.colours[i * 3 + 2] = c.blue;
@@ -111,7 +111,7 @@ uint64_t nextBlinkChange(uint64_t micros) {
     return (micros / blinkPhaseMicros + 1) * blinkPhaseMicros;
 }
 
-bool blinkMatters(const VideoCard& video) {
+bool blinkMatters(const pc::VideoCard& video) {
     if (!pictureShown(video)) {
         return false;
     }
@@ -122,7 +122,7 @@ bool blinkMatters(const VideoCard& video) {
         return false;
     }
     const uint32_t cells = static_cast<uint32_t>(video.rowsShown()) * columns;
-    for (uint32_t i = 0; i < cells && 2 * i + 1 < VideoCard::memorySize; i++) {
+    for (uint32_t i = 0; i < cells && 2 * i + 1 < pc::VideoCard::memorySize; i++) {
         if (video.memory[2 * i + 1] & 0x80) {
             return true;
         }
@@ -135,13 +135,13 @@ ScreenPainter::ScreenPainter(PixelFormat format)
       pixels_(static_cast<size_t>(screenWidth) * screenHeight, format.alphaMask),
       changes_(screenHeight) {}
 
-uint32_t ScreenPainter::colourPixel(DacColor c) const {
+uint32_t ScreenPainter::colourPixel(pc::DacColor c) const {
     return uint32_t{eightBitIntensity(c.red)} << format_.redShift |
            uint32_t{eightBitIntensity(c.green)} << format_.greenShift |
            uint32_t{eightBitIntensity(c.blue)} << format_.blueShift | format_.alphaMask;
 }
 
-void ScreenPainter::relayout(const VideoCard& video) {
+void ScreenPainter::relayout(const pc::VideoCard& video) {
     rows_ = 0;
     if (!pictureShown(video)) {
         lines_.fill(Line{-1, -1, false});
@@ -183,7 +183,7 @@ void ScreenPainter::relayout(const VideoCard& video) {
     looks_.assign(static_cast<size_t>(rows_) * columns, noLook);
 }
 
-bool ScreenPainter::paint(const VideoCard& video, bool blinkVisible) {
+bool ScreenPainter::paint(const pc::VideoCard& video, bool blinkVisible) {
     std::fill(changes_.begin(), changes_.end(), ChangedCells{});
     const PictureRegisters registers = pictureRegistersOf(video);
     const bool whole = !valid_ || registers != registers_;
@@ -191,7 +191,7 @@ bool ScreenPainter::paint(const VideoCard& video, bool blinkVisible) {
         registers_ = registers;
         valid_ = true;
         relayout(video);
-        const uint32_t black = colourPixel(DacColor{0, 0, 0});
+        const uint32_t black = colourPixel(pc::DacColor{0, 0, 0});
         for (int y = 0; y < screenHeight; y++) {
             if (lines_[y].row < 0) {
                 std::fill_n(pixels_.begin() + y * screenWidth, screenWidth, black);
@@ -221,7 +221,7 @@ bool ScreenPainter::paint(const VideoCard& video, bool blinkVisible) {
     const bool everyRow = whole || hideBlinking != hidingBlinking_;
     for (int row = 0; row < rows_; row++) {
         const uint32_t base = static_cast<uint32_t>(row) * bytesPerRow;
-        const bool wraps = base + bytesPerRow > VideoCard::memorySize;
+        const bool wraps = base + bytesPerRow > pc::VideoCard::memorySize;
         if (!wraps) {
             const uint8_t* bytes = video.memory.data() + base;
             if (!everyRow && row != cursorRow && row != cursorRow_ &&
@@ -272,7 +272,7 @@ bool ScreenPainter::paint(const VideoCard& video, bool blinkVisible) {
     return any;
 }
 
-void renderScreen(const VideoCard& video, bool blinkVisible, ScreenImage& image) {
+void renderScreen(const pc::VideoCard& video, bool blinkVisible, ScreenImage& image) {
     ScreenPainter painter(rgbaBytes);
     painter.paint(video, blinkVisible);
     std::memcpy(image.data(), painter.pixels(), image.size());

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/video_card.h"
+#include "pc/video_card.h"
 
 namespace platform {
 
@@ -58,14 +58,14 @@ struct PictureRegisters {
     std::array<uint8_t, 48> colours;
     bool operator==(const PictureRegisters&) const = default;
 };
-PictureRegisters pictureRegistersOf(const VideoCard& video);
+PictureRegisters pictureRegistersOf(const pc::VideoCard& video);
 
 // Whether blinking characters are visible at `micros` (the adapter's blink rate).
 bool blinkVisibleAt(uint64_t micros);
 // The first moment after `micros` at which the blink phase turns.
 uint64_t nextBlinkChange(uint64_t micros);
 // Whether the picture depends on the blink phase: blinking cells or a cursor on a shown row.
-bool blinkMatters(const VideoCard& video);
+bool blinkMatters(const pc::VideoCard& video);
 
 // Keeps the picture in pixels of one format and repaints only the character cells that look
 // different since the last paint, which is what a window showing every frame needs.
@@ -75,7 +75,7 @@ class ScreenPainter {
 
     // `blinkVisible`: the phase of attribute blinking (ignored when blinking is off). True when
     // any pixel changed; changes() then tells which cells of which lines did.
-    bool paint(const VideoCard& video, bool blinkVisible);
+    bool paint(const pc::VideoCard& video, bool blinkVisible);
     // The next paint redoes every pixel.
     void invalidate() { valid_ = false; }
 
@@ -92,8 +92,8 @@ class ScreenPainter {
         int16_t fontRow;  // -1: no glyph pixels on this line
         bool cursor;      // within the cursor's scan lines
     };
-    void relayout(const VideoCard& video);
-    uint32_t colourPixel(DacColor c) const;
+    void relayout(const pc::VideoCard& video);
+    uint32_t colourPixel(pc::DacColor c) const;
 
     PixelFormat format_;
     bool valid_ = false;
@@ -103,15 +103,15 @@ class ScreenPainter {
     int rows_ = 0;
     std::vector<uint32_t> pixels_;
     std::vector<uint32_t> looks_;  // per cell shown: what it showed at the last paint
-    std::array<uint8_t, VideoCard::memorySize> memory_{};  // what the looks were taken from
-    bool hidingBlinking_ = false;                          // at the last paint
-    int cursorRow_ = -1;                                   // where it was drawn; -1: nowhere
+    std::array<uint8_t, pc::VideoCard::memorySize> memory_{};  // what the looks were taken from
+    bool hidingBlinking_ = false;                              // at the last paint
+    int cursorRow_ = -1;                                       // where it was drawn; -1: nowhere
     std::vector<ChangedCells> changes_;
     std::vector<int16_t> rowStarts_;  // each row's first line; one more for the end
 };
 
 // The whole picture in bytes R, G, B, A.
-void renderScreen(const VideoCard& video, bool blinkVisible, ScreenImage& image);
+void renderScreen(const pc::VideoCard& video, bool blinkVisible, ScreenImage& image);
 
 // The 8 x 16 glyphs in code page 437 order, converted at build time; the block and shade
 // characters are drawn from their fixed patterns, not taken from a font.

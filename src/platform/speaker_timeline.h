@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace platform {
 
@@ -17,7 +17,7 @@ namespace platform {
 // late leaves no lag to the frames after it.
 class ToneSchedule {
   public:
-    static constexpr double slotMicros = 1e6 / (3 * ticksPerSecond);
+    static constexpr double slotMicros = 1e6 / (3 * pc::ticksPerSecond);
     // No change is put more than a tick after its making: a flood of changes (more than a frame
     // makes) then piles up there, the latest winning, rather than fall ever further behind.
     static constexpr double maxLagMicros = 3 * slotMicros;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "pc/cp437.h"
 
 namespace platform {
 
@@ -21,9 +21,10 @@ float gainOf(int percent) {
 
 std::string volumeNotice(int percent) {
     const int full = percent / volumeStep;
-    return "Volume " + std::string(static_cast<size_t>(full), static_cast<char>(cp437::fullBlock)) +
+    return "Volume " +
+           std::string(static_cast<size_t>(full), static_cast<char>(pc::cp437::fullBlock)) +
            std::string(static_cast<size_t>(fullVolume / volumeStep - full),
-                       static_cast<char>(cp437::lightShade)) +
+                       static_cast<char>(pc::cp437::lightShade)) +
            " " + std::to_string(percent) + " %";
 }
 

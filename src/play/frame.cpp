@@ -1,6 +1,6 @@
 #include "keyboard/key_state.h"
-#include "platform/console.h"
-#include "platform/pc.h"
+#include "pc/console.h"
+#include "pc/pc.h"
 #include "play/match.h"
 #include "play/reserves.h"
 #include "play/steering.h"
@@ -50,7 +50,7 @@ void runFrame(rounds::RoundState& state) {
     }
     if (held(keyboard::soundOffKey)) {
         state.soundOn = false;
-        platform::pc().speakerOff();
+        pc::pc().speakerOff();
     }
 
     for (int p = 1; p <= 2; p++) {
@@ -103,16 +103,16 @@ void runFrame(rounds::RoundState& state) {
 
 // A frame that took longer than a tick finds the count already moved on and goes on at once.
 void waitForNextTick(rounds::RoundState& state) {
-    uint16_t tick = platform::pc().readTickCount();
+    uint16_t tick = pc::pc().readTickCount();
     while (tick == state.lastTick) {
-        tick = platform::pc().readTickCount();  // sleeps until the next tick is due
+        tick = pc::pc().readTickCount();  // sleeps until the next tick is due
     }
     state.lastTick = tick;
 }
 
 // The marker moves on every frame, drawn or not, leaving black on blue where it has passed.
 void stepFrameMarker(rounds::RoundState& state) {
-    uint8_t* video = platform::pc().videoMemory();
+    uint8_t* video = pc::pc().videoMemory();
     if (held(keyboard::markerKey)) {
         video[state.markerPos + 1] = 0x10;
     }
@@ -128,7 +128,7 @@ void stepFrameMarker(rounds::RoundState& state) {
 // The last views 20 times without pacing: a destroyed player's view flickers with static while
 // the survivor's stands still. Then the round's score.
 void endRound(rounds::RoundState& state) {
-    platform::pc().speakerOff();
+    pc::pc().speakerOff();
     for (int p = 1; p <= 2; p++) {
         if (rounds::matchStats.alive[p]) {
             rounds::drawTank(state.tankX[p], state.tankY[p], p, state.tankDir[p]);
@@ -140,8 +140,8 @@ void endRound(rounds::RoundState& state) {
         }
     }
     screen::leaveLowRes();
-    platform::console().textBackground(0);
-    platform::console().clearScreen();
+    pc::console().textBackground(0);
+    pc::console().clearScreen();
 
     for (int p = 1; p <= 2; p++) {
         rounds::drawTank(state.tankX[p], state.tankY[p], p + 2, state.tankDir[p]);

@@ -1,7 +1,7 @@
 #include "play/match.h"
 
 #include "keyboard/key_state.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "screen/low_res.h"
 #include "screen/play_screen.h"
 #include "world/bases.h"
@@ -61,7 +61,7 @@ void playMatch(rounds::RoundState& state) {
     state.matchOver = false;
     state.markerPos = 160;
     state.soundOn = true;
-    state.lastTick = platform::pc().readTickCount();
+    state.lastTick = pc::pc().readTickCount();
 
     do {
         state.roundOver = false;
@@ -93,7 +93,7 @@ void playMatch(rounds::RoundState& state) {
 
     keyboard::removeKeyboard();
     // The BIOS never saw Shift, Ctrl or Alt let go; the lock toggles stay as they are.
-    uint8_t& shift = platform::pc().shiftFlags();
+    uint8_t& shift = pc::pc().shiftFlags();
     shift = static_cast<uint8_t>(shift & 0xF0);
     world::showWorldOverview(state);
 }

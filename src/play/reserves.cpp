@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/random.h"
+#include "pc/random.h"
 #include "rounds/tank_images.h"
 
 namespace play {
@@ -53,14 +53,14 @@ void updateViewStatic(rounds::RoundState& state, int player) {
     if (e < 3200) {
         // The draws are compared as unsigned words.
         if (e < 1400) {
-            const auto r = static_cast<uint16_t>(platform::random(e));
+            const auto r = static_cast<uint16_t>(pc::random(e));
             if (r < 80u) {
-                state.staticFrames[player] = platform::random(5);
+                state.staticFrames[player] = pc::random(5);
             }
         } else {
-            const auto r = static_cast<uint16_t>(platform::random(e));
+            const auto r = static_cast<uint16_t>(pc::random(e));
             if (r < 25u) {
-                state.staticFrames[player] = platform::random(4);
+                state.staticFrames[player] = pc::random(4);
             }
         }
     }

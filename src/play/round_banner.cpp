@@ -1,6 +1,6 @@
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/pc.h"
+#include "pc/console.h"
+#include "pc/cp437.h"
+#include "pc/pc.h"
 #include "play/match.h"
 #include "shell/program_flow.h"
 
@@ -15,32 +15,32 @@ constexpr int sweepSteps = 80;
 constexpr uint32_t sweepStepMs = 40;
 
 void boxEdge(int row, uint8_t left, uint8_t right) {
-    platform::Console& con = platform::console();
+    pc::Console& con = pc::console();
     con.gotoXY(34, row);
     con.writeChar(left);
     for (int i = 0; i < 9; i++) {
-        con.writeChar(platform::cp437::boxHorizontal);
+        con.writeChar(pc::cp437::boxHorizontal);
     }
     con.writeChar(right);
 }
 
 void writeAt(int column, int row, uint8_t colour, std::string_view text) {
-    platform::Console& con = platform::console();
+    pc::Console& con = pc::console();
     con.textColor(colour);
     con.gotoXY(column, row);
     con.write(text);
 }
 
 void writeNumberAt(int column, int row, long value) {
-    platform::console().gotoXY(column, row);
-    platform::console().writeInt(value);
+    pc::console().gotoXY(column, row);
+    pc::console().writeInt(value);
 }
 
 }  // namespace
 
 void showRoundBanner() {
-    namespace cp437 = platform::cp437;
-    platform::Console& con = platform::console();
+    namespace cp437 = pc::cp437;
+    pc::Console& con = pc::console();
     con.window(1, 1, 80, 25);
     shell::clearWindow();
 
@@ -61,7 +61,7 @@ void showRoundBanner() {
     shell::parkCursor();
 
     // Straight into video memory: each step the colours move one cell to the left.
-    uint8_t* video = platform::pc().videoMemory();
+    uint8_t* video = pc::pc().videoMemory();
     for (int i = 1; i <= sweepSteps; i++) {
         for (int j = 0; j < sweepCells; j++) {
             video[sweepOffset + 2 * j] = roundBannerColors[(i + j) % 6];

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/console.h"
+#include "pc/console.h"
 
 namespace screen {
 
@@ -35,7 +35,7 @@ namespace {
 constexpr uint32_t clearedBytes = 24000;  // 150 rows of 160 bytes
 
 uint8_t* textBuffer() {
-    return platform::pc().videoMemory();
+    return pc::pc().videoMemory();
 }
 
 uint8_t& attributeOf(uint8_t x, uint8_t y) {
@@ -44,23 +44,23 @@ uint8_t& attributeOf(uint8_t x, uint8_t y) {
 
 }  // namespace
 
-platform::AdapterCode detectAdapter() {
-    return platform::pc().detectAdapter();
+pc::AdapterCode detectAdapter() {
+    return pc::pc().detectAdapter();
 }
 
 void setModeControl(bool on) {
     if (lowRes.adapter == 1 || lowRes.adapter == 2 || lowRes.adapter == 9) {
-        platform::pc().out(0x3D8, static_cast<uint8_t>(1 + 8 * on + 32 * lowRes.blinkBit));
+        pc::pc().out(0x3D8, static_cast<uint8_t>(1 + 8 * on + 32 * lowRes.blinkBit));
     }
 }
 
 void writeCrtc(uint8_t reg, uint8_t value) {
-    platform::pc().out(0x3D4, reg);
-    platform::pc().out(0x3D5, value);
+    pc::pc().out(0x3D4, reg);
+    pc::pc().out(0x3D5, value);
 }
 
 void setDacColor(uint16_t reg, uint8_t red, uint8_t green, uint8_t blue) {
-    platform::pc().video().setDacRegister(reg, red, green, blue);
+    pc::pc().video().setDacRegister(reg, red, green, blue);
 }
 
 void loadPalette() {
@@ -72,12 +72,12 @@ void loadPalette() {
 }
 
 void parkLowResCursor() {
-    platform::pc().video().setCursor(35, 0);
+    pc::pc().video().setCursor(35, 0);
 }
 
 void enterLowRes() {
     lowRes.videoSegment = 0xB800;
-    platform::console().setTextMode(3);
+    pc::console().setTextMode(3);
     std::memset(textBuffer(), 0, clearedBytes);
     lowRes.modeActive = true;
     lowRes.blinkBit = 0;
@@ -96,13 +96,13 @@ void enterLowRes() {
         case 9:
             setModeControl(false);
             writeCrtc(9, 3);
-            platform::pc().video().setBlinkingViaBios(false);
+            pc::pc().video().setBlinkingViaBios(false);
             setModeControl(true);
             break;
         case 3:
         case 4:
             writeCrtc(9, 2);
-            platform::pc().video().setBlinkingViaBios(false);
+            pc::pc().video().setBlinkingViaBios(false);
             break;
         default:
             break;
@@ -117,8 +117,8 @@ void leaveLowRes() {
     if (!lowRes.modeActive) {
         return;
     }
-    platform::pc().video().setMode(4);
-    platform::Console& console = platform::console();
+    pc::pc().video().setMode(4);
+    pc::Console& console = pc::console();
     console.setTextMode(console.textMode());
     lowRes.modeActive = false;
 }

@@ -4,13 +4,13 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace screen {
 
 struct LowResScreen {
     bool modeActive = false;
-    platform::AdapterCode adapter = 0;
+    pc::AdapterCode adapter = 0;
     uint16_t videoSegment = 0;
     uint8_t blinkBit = 0;
 };
@@ -23,7 +23,7 @@ struct PaletteEntry {
 extern const std::array<PaletteEntry, 16> lowResPalette;
 extern const std::array<uint8_t, 16> vgaPaletteRegister;
 
-platform::AdapterCode detectAdapter();
+pc::AdapterCode detectAdapter();
 void enterLowRes();
 void leaveLowRes();
 uint8_t readPixel(uint8_t x, uint8_t y);

@@ -1,6 +1,6 @@
 #include "screen/play_screen.h"
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "screen/low_res.h"
 
 namespace screen {
@@ -53,8 +53,7 @@ void drawPanel(int d, uint8_t panel) {
 // With the program's palette colour 8 is a dirt shade and 13 dark grey; with the standard
 // colours 8 is the dark grey. Either way the panels come out dark grey.
 uint8_t panelColor() {
-    return (lowRes.adapter == platform::adapterMcga || lowRes.adapter == platform::adapterVga) ? 13
-                                                                                               : 8;
+    return (lowRes.adapter == pc::adapterMcga || lowRes.adapter == pc::adapterVga) ? 13 : 8;
 }
 
 void fillCells(int left, int top, int right, int bottom, uint8_t ch, uint8_t background,
@@ -68,7 +67,7 @@ void fillCells(int left, int top, int right, int bottom, uint8_t ch, uint8_t bac
 }
 
 void putCell(int column, int row, uint8_t ch, uint8_t attribute) {
-    uint8_t* cell = platform::pc().videoMemory() + 160 * row + 2 * column;
+    uint8_t* cell = pc::pc().videoMemory() + 160 * row + 2 * column;
     cell[0] = ch;
     cell[1] = attribute;
 }

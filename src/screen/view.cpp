@@ -1,5 +1,5 @@
-#include "platform/pc.h"
-#include "platform/random.h"
+#include "pc/pc.h"
+#include "pc/random.h"
 #include "screen/play_screen.h"
 #include "world/world.h"
 
@@ -16,7 +16,7 @@ constexpr int screenRowBytes = 160;
 // World bytes and attribute bytes share their nibble order, so the view is a plain byte copy
 // into every second byte of video memory; the 221 characters stay from the layout.
 void drawView(int16_t byteColumn, int16_t row, int16_t attributeOffset, bool withStatic) {
-    uint8_t* destination = platform::pc().videoMemory() + attributeOffset;
+    uint8_t* destination = pc::pc().videoMemory() + attributeOffset;
     if (!withStatic) {
         const uint8_t* source = world::worldBase() + row * world::worldRowBytes + byteColumn;
         for (int line = 0; line < viewLines; line++) {
@@ -29,8 +29,8 @@ void drawView(int16_t byteColumn, int16_t row, int16_t attributeOffset, bool wit
         return;
     }
     // Static is low memory seen through the same window, wrapping within its 64 KiB.
-    const uint8_t* noise = platform::pc().lowMemory();
-    auto offset = static_cast<uint16_t>(platform::random(30000));
+    const uint8_t* noise = pc::pc().lowMemory();
+    auto offset = static_cast<uint16_t>(pc::random(30000));
     for (int line = 0; line < viewLines; line++) {
         for (int i = 0; i < viewColumns; i++) {
             destination[2 * i] = noise[static_cast<uint16_t>(offset + i)];

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "keyboard/key_state.h"
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "shell/program_flow.h"
 
 namespace shell {
@@ -14,22 +14,22 @@ RunResult runGame(uint64_t seed) {
         runProgram(seed);
     } catch (const ProgramEnd&) {
         // abortReason already holds the reason.
-    } catch (const platform::ProgramStop& stop) {
+    } catch (const pc::ProgramStop& stop) {
         switch (stop.cause) {
-            case platform::ProgramStop::Cause::windowClosed:
+            case pc::ProgramStop::Cause::windowClosed:
                 program.abortReason = abortNone;  // closing the window is a normal quit
                 break;
-            case platform::ProgramStop::Cause::scriptEnded:
+            case pc::ProgramStop::Cause::scriptEnded:
                 result.stoppedByScript = true;
                 break;
-            case platform::ProgramStop::Cause::terminated:
+            case pc::ProgramStop::Cause::terminated:
                 break;  // an unexpected stop: the reason stays as it is
         }
     } catch (const std::exception&) {
         // A run-time failure anywhere: the reason stays "unexpected" unless already set.
     }
     keyboard::removeKeyboard();
-    platform::pc().speakerOff();
+    pc::pc().speakerOff();
     result.report = exitReport();
     result.exitStatus = program.abortReason;
     return result;

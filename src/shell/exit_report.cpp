@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "pc/console.h"
 #include "shell/program.h"
 
 namespace shell {
@@ -10,7 +10,7 @@ constexpr uint8_t lightRed = 12, red = 4, lightGrey = 7;
 }  // namespace
 
 std::vector<ReportLine> exitReport() {
-    platform::Console& con = platform::console();
+    pc::Console& con = pc::console();
     con.setTextMode(program.savedTextMode);  // E1
     std::vector<ReportLine> lines;
     if (program.abortReason == abortNone) {

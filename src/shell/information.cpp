@@ -1,7 +1,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/console.h"
+#include "pc/console.h"
 #include "shell/help_screens.h"
 #include "shell/program_flow.h"
 #include "shell/screen_text.h"
@@ -57,8 +57,8 @@ constexpr std::array<std::string_view, 6> offer2Description = {
     "Nothing to pay, nothing to register.",
 };
 
-platform::Console& con() {
-    return platform::console();
+pc::Console& con() {
+    return pc::console();
 }
 
 void textArea() {

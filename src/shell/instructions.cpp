@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "pc/console.h"
 #include "shell/help_screens.h"
 #include "shell/screen_text.h"
 
@@ -12,7 +12,7 @@ constexpr uint8_t cyan = 3, lightBlue = 9, lightGreen = 10, lightCyan = 11, yell
 
 // Written into the window of lines 1-24 that clearMenuArea leaves.
 void showInstructions() {
-    platform::Console& con = platform::console();
+    pc::Console& con = pc::console();
     writeTextAt(34, 1, yellow, "INSTRUCTIONS");
     con.newLine();
     con.newLine();

@@ -1,15 +1,15 @@
 #include "shell/key_poll.h"
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace shell {
 
 KeyString pollKey() {
-    platform::Pc& machine = platform::pc();
+    pc::Pc& machine = pc::pc();
     if (!machine.biosKeyAvailable()) {
         return noKey;
     }
-    const platform::Pc::BiosKey key = machine.biosReadKey();
+    const pc::Pc::BiosKey key = machine.biosReadKey();
     return KeyString{key.character, key.scanCode};
 }
 

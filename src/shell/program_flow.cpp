@@ -1,9 +1,9 @@
 #include "shell/program_flow.h"
 
-#include "platform/console.h"
-#include "platform/cp437.h"
-#include "platform/pc.h"
-#include "platform/random.h"
+#include "pc/console.h"
+#include "pc/cp437.h"
+#include "pc/pc.h"
+#include "pc/random.h"
 #include "play/match.h"
 #include "rounds/tank_images.h"
 #include "screen/low_res.h"
@@ -28,16 +28,16 @@ constexpr uint32_t menuIdleMilliseconds = 250;
 
 MatchGate* matchGate = nullptr;
 
-platform::Console& con() {
-    return platform::console();
+pc::Console& con() {
+    return pc::console();
 }
 
 void showDiagnostics() {
-    using platform::cp437::boxVertical;
+    using pc::cp437::boxVertical;
     con().textColor(4);
     con().writeChar(boxVertical);
     con().write("mem=");
-    con().writeInt(static_cast<long>(platform::pc().largestFreeBlock()), 7);
+    con().writeInt(static_cast<long>(pc::pc().largestFreeBlock()), 7);
     con().writeChar(boxVertical);
     con().newLine();
     con().writeChar(boxVertical);
@@ -90,7 +90,7 @@ void runMenuLoop() {
             if (program.lastKey == noKey) {
                 // Nothing to build and nothing typed: sleep until a key comes. The wait ends at
                 // once on a key, and the backend still shows what blinks meanwhile.
-                platform::pc().idle(menuIdleMilliseconds);
+                pc::pc().idle(menuIdleMilliseconds);
             }
         } else {
             world::continueWorldBuild();
@@ -146,7 +146,7 @@ void clearWindow() {
 }
 
 void parkCursor() {
-    platform::pc().video().setCursor(51, 0);
+    pc::pc().video().setCursor(51, 0);
 }
 
 void beginNewWorld() {
@@ -175,7 +175,7 @@ void abortProgram(AbortReason code) {
 
 void runProgram(uint64_t seed) {
     // S1: the console starts in the 80 x 25 colour text mode.
-    if (!platform::pc().video().textMode()) {
+    if (!pc::pc().video().textMode()) {
         con().setTextMode(3);
     }
     program = ProgramState{};
@@ -183,7 +183,7 @@ void runProgram(uint64_t seed) {
     con().setBreakCheck(false);                // S4 (S3: the entry point's handler)
     program.savedTextMode = con().textMode();  // S5
     program.detectedAdapter = static_cast<uint8_t>(screen::detectAdapter());  // S6
-    if ((platform::pc().shiftFlags() & 0x0C) == 0x0C) {  // S7: Ctrl and Alt held
+    if ((pc::pc().shiftFlags() & 0x0C) == 0x0C) {  // S7: Ctrl and Alt held
         showDiagnostics();
     }
     parkCursor();  // S8
@@ -192,7 +192,7 @@ void runProgram(uint64_t seed) {
     }
     con().textBackground(0);  // S10
     clearWindow();
-    platform::seedRandom(seed);     // S11
+    pc::seedRandom(seed);           // S11
     rounds::buildPlayTables();      // S12
     world::allocateWorld();         // S13
     program.quitRequested = false;  // S14

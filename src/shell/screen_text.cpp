@@ -1,11 +1,11 @@
 #include "shell/screen_text.h"
 
-#include "platform/console.h"
+#include "pc/console.h"
 
 namespace shell {
 
 void writeScreenLine(std::initializer_list<ColouredText> pieces) {
-    platform::Console& con = platform::console();
+    pc::Console& con = pc::console();
     bool wrote = false;
     for (const ColouredText& piece : pieces) {
         con.textColor(piece.colour);
@@ -25,7 +25,7 @@ void writeScreenLine(uint8_t colour, std::string_view text) {
 }
 
 void writeTextAt(int column, int line, uint8_t colour, std::string_view text) {
-    platform::Console& con = platform::console();
+    pc::Console& con = pc::console();
     con.gotoXY(column, line);
     con.textColor(colour);
     con.write(text);

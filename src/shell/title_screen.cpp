@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/cp437.h"
+#include "pc/console.h"
+#include "pc/cp437.h"
 #include "rounds/round_state.h"
 #include "shell/program.h"
 #include "shell/program_flow.h"
@@ -13,7 +13,7 @@ namespace shell {
 
 namespace {
 
-namespace cp437 = platform::cp437;
+namespace cp437 = pc::cp437;
 
 constexpr uint8_t blink = 128;
 constexpr uint8_t blue = 1, green = 2, brown = 6, magenta = 5, red = 4;
@@ -23,8 +23,8 @@ constexpr uint8_t darkGrey = 8, lightCyan = 11, lightRed = 12;
 constexpr std::string_view creditLine = "free software for all";
 static_assert(creditLine.size() == 21);
 
-platform::Console& con() {
-    return platform::console();
+pc::Console& con() {
+    return pc::console();
 }
 
 void drawMenuBox(int left) {

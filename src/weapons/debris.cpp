@@ -1,6 +1,6 @@
 #include "weapons/debris.h"
 
-#include "platform/random.h"
+#include "pc/random.h"
 #include "rounds/tank_images.h"
 #include "weapons/sound.h"
 #include "world/world.h"
@@ -12,8 +12,8 @@ namespace {
 // A velocity in 1/32 pixel per frame, -31..31: the difference of two draws, so slow particles
 // are more frequent and the cloud is densest near its centre.
 int16_t randomVelocity() {
-    const int16_t r1 = platform::random(32);
-    const int16_t r2 = platform::random(32);
+    const int16_t r1 = pc::random(32);
+    const int16_t r2 = pc::random(32);
     return static_cast<int16_t>(r2 - r1);
 }
 

@@ -1,7 +1,7 @@
 #include "weapons/sound.h"
 
-#include "platform/pc.h"
-#include "platform/random.h"
+#include "pc/pc.h"
+#include "pc/random.h"
 
 namespace weapons {
 
@@ -18,7 +18,7 @@ uint16_t& slotAhead(rounds::RoundState& state, int k) {
 void sweep(rounds::RoundState& state, int32_t range, int tones,
            uint16_t (*frequency)(int j, int s)) {
     int a = 256;
-    const int s = platform::random(range);
+    const int s = pc::random(range);
     for (int j = 1; j <= tones; j++) {
         slotAhead(state, a / 256) = frequency(j, s);
         a += s;
@@ -79,9 +79,9 @@ void advanceSound(rounds::RoundState& state) {
     }
     const uint16_t hz = state.soundQueue[state.soundPos];
     if (hz != 0) {
-        platform::pc().speakerOn(hz);
+        pc::pc().speakerOn(hz);
     } else {
-        platform::pc().speakerOff();
+        pc::pc().speakerOff();
     }
 }
 

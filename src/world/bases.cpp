@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/random.h"
+#include "pc/random.h"
 #include "rounds/tank_images.h"
 #include "world/world.h"
 
@@ -55,10 +55,10 @@ void placeBases(rounds::RoundState& state) {
         stats.metersTravelled[p] = 0;
     }
     do {
-        state.baseX[1] = static_cast<int16_t>(platform::random(704) + 160);
-        state.baseY[1] = static_cast<int16_t>(platform::random(192) + 160);
-        state.baseX[2] = static_cast<int16_t>(platform::random(704) + 160);
-        state.baseY[2] = static_cast<int16_t>(platform::random(192) + 160);
+        state.baseX[1] = static_cast<int16_t>(pc::random(704) + 160);
+        state.baseY[1] = static_cast<int16_t>(pc::random(192) + 160);
+        state.baseX[2] = static_cast<int16_t>(pc::random(704) + 160);
+        state.baseY[2] = static_cast<int16_t>(pc::random(192) + 160);
     } while (!basesFarApart(state.baseX[1], state.baseY[1], state.baseX[2], state.baseY[2]));
 }
 

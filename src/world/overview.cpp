@@ -1,7 +1,7 @@
 #include "world/overview.h"
 
-#include "platform/console.h"
-#include "platform/pc.h"
+#include "pc/console.h"
+#include "pc/pc.h"
 #include "screen/low_res.h"
 #include "screen/play_screen.h"
 #include "world/world.h"
@@ -61,9 +61,9 @@ void drawBanner() {
 // Any key ends the wait. A key without a character is consumed with its scan code, so the
 // code is not left pending for the next screen that waits on the console.
 void waitForAnyKey() {
-    platform::Console& console = platform::console();
+    pc::Console& console = pc::console();
     while (!console.keyPressed()) {
-        platform::pc().backend().waitForInput(platform::pc());  // sleeps instead of spinning
+        pc::pc().backend().waitForInput(pc::pc());  // sleeps instead of spinning
     }
     if (console.readKey() == 0) {
         console.readKey();
@@ -84,8 +84,8 @@ void showWorldOverview(const rounds::RoundState& state) {
     drawBanner();
     waitForAnyKey();
     screen::leaveLowRes();
-    platform::console().textBackground(0);
-    platform::console().clearScreen();
+    pc::console().textBackground(0);
+    pc::console().clearScreen();
 }
 
 }  // namespace world

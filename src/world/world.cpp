@@ -4,7 +4,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 #include "shell/program.h"
 
 namespace world {
@@ -39,8 +39,7 @@ void allocateWorld() {
     // Each row is taken from DOS's free memory, right behind the previous one. The row table is
     // filled only once every row is had, so an abort leaves no pointer into freed memory.
     for (int y = 0; y < worldHeight; y++) {
-        if (platform::pc().largestFreeBlock() < worldRowBytes ||
-            !platform::pc().allocate(worldRowBytes)) {
+        if (pc::pc().largestFreeBlock() < worldRowBytes || !pc::pc().allocate(worldRowBytes)) {
             shell::abortProgram(shell::abortNoMemory);
         }
     }

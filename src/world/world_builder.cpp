@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/random.h"
+#include "pc/random.h"
 #include "shell/key_poll.h"
 #include "shell/program.h"
 #include "world/world.h"
@@ -19,7 +19,7 @@ BuilderState builder;
 
 namespace {
 
-using platform::random;
+using pc::random;
 
 constexpr int16_t stageDirt = 1;
 constexpr int16_t stagePrepare = 2;

@@ -8,25 +8,25 @@
 #include <vector>
 
 #include "keyboard/pad_layout.h"
-#include "platform/console.h"
+#include "pc/console.h"
+#include "pc/pc.h"
+#include "pc/pc_keys.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/pc.h"
-#include "platform/pc_keys.h"
 
 namespace testing_support {
 
 class PcFixture : public ::testing::Test {
   protected:
-    void SetUp() override { makePc(platform::PcConfig{}); }
-    void TearDown() override { platform::installPc(nullptr); }
+    void SetUp() override { makePc(pc::PcConfig{}); }
+    void TearDown() override { pc::installPc(nullptr); }
 
     // Replaces the PC, e.g. to inject another adapter code.
-    void makePc(platform::PcConfig config) {
-        platform::installPc(nullptr);
+    void makePc(pc::PcConfig config) {
+        pc::installPc(nullptr);
         backend = std::make_unique<platform::headless::HeadlessBackend>(keyboard::padLayout());
-        machine = std::make_unique<platform::Pc>(*backend, config);
-        platform::installPc(machine.get());
-        platform::console().reset();
+        machine = std::make_unique<pc::Pc>(*backend, config);
+        pc::installPc(machine.get());
+        pc::console().reset();
     }
 
     // Character and attribute of a text cell, 0-based column and row.
@@ -68,15 +68,15 @@ class PcFixture : public ::testing::Test {
     }
     // Press and release of a set-1 make code, delivered at once.
     void typeScan(uint8_t make, bool extended = false) {
-        const platform::PcKey key{make, extended};
-        std::vector<uint8_t> bytes = platform::makeBytes(key);
-        const std::vector<uint8_t> release = platform::breakBytes(key);
+        const pc::PcKey key{make, extended};
+        std::vector<uint8_t> bytes = pc::makeBytes(key);
+        const std::vector<uint8_t> release = pc::breakBytes(key);
         bytes.insert(bytes.end(), release.begin(), release.end());
         sendKeyBytes(bytes);
     }
 
     std::unique_ptr<platform::headless::HeadlessBackend> backend;
-    std::unique_ptr<platform::Pc> machine;
+    std::unique_ptr<pc::Pc> machine;
 };
 
 }  // namespace testing_support

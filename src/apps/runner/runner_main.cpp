@@ -73,7 +73,7 @@ int runnerMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
 
     std::string dumpError;
-    const auto writeDump = [&](const std::string& name, platform::Pc& pc, uint64_t micros) {
+    const auto writeDump = [&](const std::string& name, pc::Pc& pc, uint64_t micros) {
         const std::filesystem::path base = std::filesystem::path(options.outDir) / name;
         std::string failure = platform::headless::writeScreenDump(
             pc.video(), platform::blinkVisibleAt(micros), base.string());

@@ -17,12 +17,12 @@ using apps::parseNumber;
 
 namespace {
 
-std::optional<std::vector<platform::PcKey>> parseKeyList(std::string_view list, std::string& bad) {
-    std::vector<platform::PcKey> keys;
+std::optional<std::vector<pc::PcKey>> parseKeyList(std::string_view list, std::string& bad) {
+    std::vector<pc::PcKey> keys;
     while (true) {
         const size_t comma = list.find(',');
         const std::string_view name = list.substr(0, comma);
-        const std::optional<platform::PcKey> key = platform::headless::keyNamed(name);
+        const std::optional<pc::PcKey> key = platform::headless::keyNamed(name);
         if (!key) {
             bad = std::string(name);
             return std::nullopt;

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/console.h"
+#include "pc/console.h"
 #include "platform/headless/screen_dump.h"
 
 namespace runner {
@@ -11,30 +11,28 @@ namespace runner {
 Session::Session(const SessionOptions& options)
     : options_(options), computers_(options.computer, keyboard::padLayout(), options.seed) {
     computers_.installInto(backend_);
-    pc_ = std::make_unique<platform::Pc>(backend_,
-                                         platform::PcConfig{options.adapter, options.freeMemory});
-    platform::installPc(pc_.get());
-    platform::console().reset();
+    pc_ = std::make_unique<pc::Pc>(backend_, pc::PcConfig{options.adapter, options.freeMemory});
+    pc::installPc(pc_.get());
+    pc::console().reset();
 }
 
 Session::~Session() {
-    platform::installPc(nullptr);
+    pc::installPc(nullptr);
 }
 
-void Session::putInFront(std::unique_ptr<platform::Backend> front) {
+void Session::putInFront(std::unique_ptr<pc::Backend> front) {
     front_ = std::move(front);
-    platform::installPc(nullptr);
-    pc_ = std::make_unique<platform::Pc>(*front_,
-                                         platform::PcConfig{options_.adapter, options_.freeMemory});
-    platform::installPc(pc_.get());
-    platform::console().reset();
+    pc::installPc(nullptr);
+    pc_ = std::make_unique<pc::Pc>(*front_, pc::PcConfig{options_.adapter, options_.freeMemory});
+    pc::installPc(pc_.get());
+    pc::console().reset();
 }
 
 shell::RunResult Session::run(const platform::headless::Script& script,
                               const Session::DumpHandler& onDump) {
     // Keys held at start reach the BIOS handler before the program runs, so the shift flags
     // already show them when start-up reads 0040:0017.
-    for (const platform::PcKey key : options_.held) {
+    for (const pc::PcKey key : options_.held) {
         for (uint8_t byte : makeBytes(key)) {
             pc_->keyboardController().receive(byte);
         }
@@ -48,7 +46,7 @@ shell::RunResult Session::run(const platform::headless::Script& script,
         } else if (event.kind == platform::headless::ScriptEvent::Kind::pad) {
             backend_.schedulePad(at, event.pad);
         } else {
-            backend_.schedule(at, [this, &onDump, name = event.name](platform::Pc& pc) {
+            backend_.schedule(at, [this, &onDump, name = event.name](pc::Pc& pc) {
                 onDump(name, pc, backend_.now());
             });
         }
@@ -74,7 +72,7 @@ ScriptRun runScriptText(std::string_view script, const SessionOptions& options) 
     ScriptRun run;
     Session session(options);
     run.result = session.run(std::get<platform::headless::Script>(parsed),
-                             [&run](const std::string& name, platform::Pc& pc, uint64_t) {
+                             [&run](const std::string& name, pc::Pc& pc, uint64_t) {
                                  run.dumps[name] = platform::headless::screenText(pc.video());
                              });
     run.stopCause = session.backend().stopCause();

@@ -10,19 +10,19 @@
 
 #include "keyboard/pad_layout.h"
 #include "opponent/choice.h"
+#include "pc/pc.h"
+#include "pc/pc_keys.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/headless/script.h"
-#include "platform/pc.h"
-#include "platform/pc_keys.h"
 #include "shell/entry.h"
 
 namespace runner {
 
 struct SessionOptions {
     uint64_t seed = 1;
-    platform::AdapterCode adapter = platform::adapterVga;
-    uint32_t freeMemory = platform::PcConfig{}.freeMemory;
-    std::vector<platform::PcKey> held;  // keys already down when the program starts
+    pc::AdapterCode adapter = pc::adapterVga;
+    uint32_t freeMemory = pc::PcConfig{}.freeMemory;
+    std::vector<pc::PcKey> held;        // keys already down when the program starts
     opponent::ComputerChoice computer;  // tanks the computer plays
 };
 
@@ -32,8 +32,7 @@ inline constexpr uint64_t expectExitLimitMicros = 3'600'000'000;  // an hour of 
 class Session {
   public:
     // Called at each `dump` with its name, at the moment of virtual time the script gives.
-    using DumpHandler =
-        std::function<void(const std::string& name, platform::Pc& pc, uint64_t micros)>;
+    using DumpHandler = std::function<void(const std::string& name, pc::Pc& pc, uint64_t micros)>;
 
     explicit Session(const SessionOptions& options);
     ~Session();
@@ -41,20 +40,20 @@ class Session {
     Session& operator=(const Session&) = delete;
 
     // Puts a backend of its own in front of the headless one (network play's), before run.
-    void putInFront(std::unique_ptr<platform::Backend> front);
+    void putInFront(std::unique_ptr<pc::Backend> front);
 
     // Runs the program from start-up to its exit report with the script's events. Call once.
     shell::RunResult run(const platform::headless::Script& script, const DumpHandler& onDump);
 
-    platform::Pc& pc() { return *pc_; }
+    pc::Pc& pc() { return *pc_; }
     platform::headless::HeadlessBackend& backend() { return backend_; }
     opponent::ComputerPlayers& computers() { return computers_; }
 
   private:
     SessionOptions options_;
     platform::headless::HeadlessBackend backend_{keyboard::padLayout()};
-    std::unique_ptr<platform::Backend> front_;
-    std::unique_ptr<platform::Pc> pc_;
+    std::unique_ptr<pc::Backend> front_;
+    std::unique_ptr<pc::Pc> pc_;
     opponent::ComputerPlayers computers_;
 };
 

@@ -4,8 +4,8 @@
 
 #include "apps/web/page_options.h"
 #include "keyboard/pad_layout.h"
-#include "platform/pc.h"
-#include "platform/random.h"
+#include "pc/pc.h"
+#include "pc/random.h"
 #include "platform/web/browser.h"
 #include "platform/web/web_backend.h"
 #include "shell/entry.h"
@@ -19,11 +19,10 @@ int main(int argc, char** argv) {
     const web::PageOptions& options = std::get<web::PageOptions>(parsed);
 
     platform::web::WebBackend backend(keyboard::padLayout());
-    platform::Pc machine(backend, platform::PcConfig{options.adapter});
-    platform::installPc(&machine);
-    const shell::RunResult result =
-        shell::runGame(options.seed.value_or(platform::timeOfDaySeed()));
-    platform::installPc(nullptr);
+    pc::Pc machine(backend, pc::PcConfig{options.adapter});
+    pc::installPc(&machine);
+    const shell::RunResult result = shell::runGame(options.seed.value_or(pc::timeOfDaySeed()));
+    pc::installPc(nullptr);
 
     for (const shell::ReportLine& line : result.report) {
         zw_report_line(line.text.c_str(), line.colour);

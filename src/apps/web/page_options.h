@@ -7,13 +7,13 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 namespace web {
 
 struct PageOptions {
     std::optional<uint64_t> seed;  // none: from the clock
-    platform::AdapterCode adapter = platform::adapterVga;
+    pc::AdapterCode adapter = pc::adapterVga;
 };
 
 // `query`: the address's search part, with or without its "?". Other names are left alone, as

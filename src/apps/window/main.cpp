@@ -15,8 +15,8 @@
 #include "apps/window/network_start.h"
 #include "keyboard/pad_layout.h"
 #include "opponent/choice.h"
-#include "platform/pc.h"
-#include "platform/random.h"
+#include "pc/pc.h"
+#include "pc/random.h"
 #include "platform/sdl/report_box.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/termination.h"
@@ -216,9 +216,8 @@ int main(int argc, char** argv) {
     installSignalHandlers();
     platform::sdl::setFatalEnd([] { fatalSignal(0); });
     int exitStatus = 0;
-    std::optional<window::NetworkStart> network =
-        window::startNetwork(static_cast<int>(networkArgs.size()), networkArgs.data(),
-                             platform::timeOfDaySeed(), exitStatus);
+    std::optional<window::NetworkStart> network = window::startNetwork(
+        static_cast<int>(networkArgs.size()), networkArgs.data(), pc::timeOfDaySeed(), exitStatus);
     if (!network) {
         return exitStatus;
     }
@@ -241,10 +240,9 @@ int main(int argc, char** argv) {
         game.setPauseListener([&pause](bool paused) { pause.set(paused); });
         backend->setWhilePaused([&game] { game.service(0, net::NetGame::Waiting::other); });
     }
-    platform::Backend& front =
-        peerBackend ? static_cast<platform::Backend&>(*peerBackend) : *backend;
-    platform::Pc machine(front, platform::PcConfig{platform::adapterVga});
-    platform::installPc(&machine);
+    pc::Backend& front = peerBackend ? static_cast<pc::Backend&>(*peerBackend) : *backend;
+    pc::Pc machine(front, pc::PcConfig{pc::adapterVga});
+    pc::installPc(&machine);
     backend->deliverHeldModifiers(machine);
 
     // The computer's own choices follow the game's seed, so a match can be played again.
@@ -269,6 +267,6 @@ int main(int argc, char** argv) {
         }
         platform::sdl::showReportBox(text);
     }
-    platform::installPc(nullptr);
+    pc::installPc(nullptr);
     return result.exitStatus;
 }

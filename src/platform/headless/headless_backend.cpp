@@ -4,12 +4,12 @@
 
 namespace platform::headless {
 
-void HeadlessBackend::schedule(uint64_t at, std::function<void(Pc&)> action) {
+void HeadlessBackend::schedule(uint64_t at, std::function<void(pc::Pc&)> action) {
     events_.emplace(std::make_pair(at, sequence_++), std::move(action));
 }
 
 void HeadlessBackend::scheduleBytes(uint64_t at, std::vector<uint8_t> bytes) {
-    schedule(at, [this, bytes = std::move(bytes)](Pc& pc) {
+    schedule(at, [this, bytes = std::move(bytes)](pc::Pc& pc) {
         for (uint8_t byte : bytes) {
             pc.keyboardController().receive(byte);
         }
@@ -18,13 +18,13 @@ void HeadlessBackend::scheduleBytes(uint64_t at, std::vector<uint8_t> bytes) {
 }
 
 void HeadlessBackend::schedulePad(uint64_t at, PadInput input) {
-    schedule(at, [this, input](Pc& pc) {
+    schedule(at, [this, input](pc::Pc& pc) {
         sendPadBytes(pc, pads_.setMode(padModeOf(pc)));
         sendPadBytes(pc, pads_.apply(input));
     });
 }
 
-void HeadlessBackend::sendPadBytes(Pc& pc, const std::vector<uint8_t>& bytes) {
+void HeadlessBackend::sendPadBytes(pc::Pc& pc, const std::vector<uint8_t>& bytes) {
     for (uint8_t byte : bytes) {
         pc.keyboardController().receive(byte);
     }
@@ -36,7 +36,7 @@ uint64_t HeadlessBackend::lastEventTime() const {
 }
 
 void HeadlessBackend::stopAt(uint64_t at) {
-    schedule(at, [this](Pc&) { endReached_ = true; });
+    schedule(at, [this](pc::Pc&) { endReached_ = true; });
 }
 
 void HeadlessBackend::checkStop() {
@@ -47,11 +47,11 @@ void HeadlessBackend::checkStop() {
     const bool ended = endReached_ && !inputArrived_;
     if (ended || clock_ > timeLimit_) {
         stopCause_ = ended ? StopCause::scriptEnded : StopCause::timeLimit;
-        throw ProgramStop{ProgramStop::Cause::scriptEnded};
+        throw pc::ProgramStop{pc::ProgramStop::Cause::scriptEnded};
     }
 }
 
-bool HeadlessBackend::runDue(Pc& pc) {
+bool HeadlessBackend::runDue(pc::Pc& pc) {
     inputArrived_ = false;
     // A match may have begun or ended since the last look: the pads' held keys follow.
     sendPadBytes(pc, pads_.setMode(padModeOf(pc)));
@@ -67,15 +67,15 @@ bool HeadlessBackend::runDue(Pc& pc) {
     return inputArrived_;
 }
 
-void HeadlessBackend::pump(Pc& pc, PumpReason reason) {
-    if (reason != PumpReason::other) {
+void HeadlessBackend::pump(pc::Pc& pc, pc::PumpReason reason) {
+    if (reason != pc::PumpReason::other) {
         clock_ += 1000;
     }
     runDue(pc);
     checkStop();
 }
 
-void HeadlessBackend::waitUntil(Pc& pc, uint64_t deadline, bool wakeOnInput) {
+void HeadlessBackend::waitUntil(pc::Pc& pc, uint64_t deadline, bool wakeOnInput) {
     while (!events_.empty() && events_.begin()->first.first <= deadline) {
         clock_ = std::max(clock_, events_.begin()->first.first);
         const bool input = runDue(pc);
@@ -89,7 +89,7 @@ void HeadlessBackend::waitUntil(Pc& pc, uint64_t deadline, bool wakeOnInput) {
     checkStop();
 }
 
-void HeadlessBackend::waitForInput(Pc& pc) {
+void HeadlessBackend::waitForInput(pc::Pc& pc) {
     while (!events_.empty()) {
         clock_ = std::max(clock_, events_.begin()->first.first);
         const bool input = runDue(pc);
@@ -101,7 +101,7 @@ void HeadlessBackend::waitForInput(Pc& pc) {
     if (stopCause_ == StopCause::none) {
         stopCause_ = StopCause::waitingForKey;
     }
-    throw ProgramStop{ProgramStop::Cause::scriptEnded};
+    throw pc::ProgramStop{pc::ProgramStop::Cause::scriptEnded};
 }
 
 void HeadlessBackend::speaker(uint16_t hz) {

@@ -6,26 +6,26 @@
 #include <map>
 #include <vector>
 
+#include "pc/pc.h"
 #include "platform/pad_mapper.h"
-#include "platform/pc.h"
 
 namespace platform::headless {
 
-class HeadlessBackend : public Backend {
+class HeadlessBackend : public pc::Backend {
   public:
     // `pads`: the players' keys the script's gamepads play.
     explicit HeadlessBackend(const PadLayout& pads = {}) : pads_(pads) {}
 
     // Virtual time passes only when the program polls or waits.
     uint64_t now() override { return clock_; }
-    void pump(Pc& pc, PumpReason reason) override;
-    void waitUntil(Pc& pc, uint64_t deadline, bool wakeOnInput) override;
-    void waitForInput(Pc& pc) override;
+    void pump(pc::Pc& pc, pc::PumpReason reason) override;
+    void waitUntil(pc::Pc& pc, uint64_t deadline, bool wakeOnInput) override;
+    void waitForInput(pc::Pc& pc) override;
     void speaker(uint16_t hz) override;
 
     // Runs `action` once virtual time reaches `at` (microseconds), at the program's next poll or
     // wait. Actions at the same time run in the order they were scheduled.
-    void schedule(uint64_t at, std::function<void(Pc&)> action);
+    void schedule(uint64_t at, std::function<void(pc::Pc&)> action);
     // Key bytes handed to the keyboard controller at `at`.
     void scheduleBytes(uint64_t at, std::vector<uint8_t> bytes);
     // What a gamepad does at `at`, through the same mapping as the SDL backend's pads.
@@ -57,15 +57,15 @@ class HeadlessBackend : public Backend {
 
   private:
     // Runs every action due by the clock; true when one delivered key bytes.
-    bool runDue(Pc& pc);
+    bool runDue(pc::Pc& pc);
     // Bytes from the pads to the keyboard controller.
-    void sendPadBytes(Pc& pc, const std::vector<uint8_t>& bytes);
+    void sendPadBytes(pc::Pc& pc, const std::vector<uint8_t>& bytes);
     // Throws ProgramStop once when the script's end or the time limit is reached.
     void checkStop();
 
     uint64_t clock_ = 0;
     uint64_t sequence_ = 0;
-    std::map<std::pair<uint64_t, uint64_t>, std::function<void(Pc&)>> events_;
+    std::map<std::pair<uint64_t, uint64_t>, std::function<void(pc::Pc&)>> events_;
     std::vector<ToneChange> tones_;
     PadMapper pads_;
     bool inputArrived_ = false;

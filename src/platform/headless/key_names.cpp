@@ -10,7 +10,7 @@ namespace {
 
 struct NamedKey {
     std::string_view name;
-    PcKey key;
+    pc::PcKey key;
 };
 
 constexpr std::array<NamedKey, 23> namedKeys = {{
@@ -48,14 +48,14 @@ bool sameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::optional<PcKey> digitKey(char digit) {
+std::optional<pc::PcKey> digitKey(char digit) {
     // 1..9 are 02h..0Ah, 0 is 0Bh.
-    return PcKey{static_cast<uint8_t>(digit == '0' ? 0x0B : digit - '1' + 0x02), false};
+    return pc::PcKey{static_cast<uint8_t>(digit == '0' ? 0x0B : digit - '1' + 0x02), false};
 }
 
 }  // namespace
 
-std::optional<PcKey> keyNamed(std::string_view name) {
+std::optional<pc::PcKey> keyNamed(std::string_view name) {
     for (const NamedKey& entry : namedKeys) {
         if (sameName(entry.name, name)) {
             return entry.key;
@@ -63,7 +63,7 @@ std::optional<PcKey> keyNamed(std::string_view name) {
     }
     if (name.size() == 2 && (name[0] == 'F' || name[0] == 'f') && name[1] >= '1' &&
         name[1] <= '9') {
-        return PcKey{static_cast<uint8_t>(0x3B + name[1] - '1'), false};
+        return pc::PcKey{static_cast<uint8_t>(0x3B + name[1] - '1'), false};
     }
     if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
         return keyTyping(name[0]);
@@ -71,20 +71,20 @@ std::optional<PcKey> keyNamed(std::string_view name) {
     return std::nullopt;
 }
 
-std::optional<PcKey> keyTyping(char character) {
+std::optional<pc::PcKey> keyTyping(char character) {
     const unsigned char c = static_cast<unsigned char>(character);
     if (std::isalpha(c) && c < 0x80) {
-        return PcKey{letterCodes[std::toupper(c) - 'A'], false};
+        return pc::PcKey{letterCodes[std::toupper(c) - 'A'], false};
     }
     if (std::isdigit(c)) {
         return digitKey(character);
     }
     if (character == ' ') {
-        return PcKey{0x39, false};
+        return pc::PcKey{0x39, false};
     }
     const size_t at = punctuation.find(character);
     if (at != std::string_view::npos) {
-        return PcKey{punctuationCodes[at], false};
+        return pc::PcKey{punctuationCodes[at], false};
     }
     return std::nullopt;
 }

@@ -16,7 +16,7 @@ constexpr int columns = 80;
 
 }  // namespace
 
-std::string screenText(const VideoCard& video) {
+std::string screenText(const pc::VideoCard& video) {
     const int rows = video.rowsShown();
     std::string text = video.textMode() && rows == 25 ? "mode=text" : "mode=lowres";
     text += " rows=" + std::to_string(rows);
@@ -27,7 +27,7 @@ std::string screenText(const VideoCard& video) {
         text += " cursor=hidden";
     }
     text += '\n';
-    const size_t cellCount = VideoCard::memorySize / 2;
+    const size_t cellCount = pc::VideoCard::memorySize / 2;
     for (int row = 0; row < rows; row++) {
         for (int column = 0; column < columns; column++) {
             const size_t cell = static_cast<size_t>(row) * columns + column;
@@ -99,7 +99,8 @@ std::optional<DumpedScreen> parseScreenText(std::string_view text) {
     return screen;
 }
 
-std::string writeScreenDump(const VideoCard& video, bool blinkVisible, const std::string& base) {
+std::string writeScreenDump(const pc::VideoCard& video, bool blinkVisible,
+                            const std::string& base) {
     const std::string textPath = base + ".txt";
     std::ofstream out(textPath, std::ios::binary | std::ios::trunc);
     out << screenText(video);

@@ -7,17 +7,17 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/video_card.h"
+#include "pc/video_card.h"
 
 namespace platform::headless {
 
 // A first line "mode=text rows=25 cursor=hidden" (or mode=lowres, cursor=C,R with 0-based
 // column and row when the cursor stands on a shown row), then one line per shown row: its 80
 // cells as four upper-case hex digits each (character, then attribute), one space apart.
-std::string screenText(const VideoCard& video);
+std::string screenText(const pc::VideoCard& video);
 
 // Writes `base`.txt and `base`.png; returns an error message, or empty on success.
-std::string writeScreenDump(const VideoCard& video, bool blinkVisible, const std::string& base);
+std::string writeScreenDump(const pc::VideoCard& video, bool blinkVisible, const std::string& base);
 
 // A dump read back, for checks on its cells. Columns and rows count from 0.
 struct DumpedScreen {

@@ -62,7 +62,7 @@ class LineParser {
                 return std::string(command) + " takes no argument";
             }
             if (command == "focus-lost") {
-                add({allKeysUp});
+                add({pc::allKeysUp});
             } else {
                 script_.expectExit = true;
             }
@@ -122,10 +122,10 @@ class LineParser {
         return {};
     }
 
-    void tap(PcKey key) {
-        add(makeBytes(key));
+    void tap(pc::PcKey key) {
+        add(pc::makeBytes(key));
         tick_ += 1;
-        add(breakBytes(key));
+        add(pc::breakBytes(key));
     }
 
     std::string wait(std::string_view argument) {
@@ -142,14 +142,14 @@ class LineParser {
         if (argument.empty() || argument.find_first_of(" \t") != std::string_view::npos) {
             return std::string(command) + " needs one key name";
         }
-        const std::optional<PcKey> key = keyNamed(argument);
+        const std::optional<pc::PcKey> key = keyNamed(argument);
         if (!key) {
             return "unknown key " + quoted(argument) + " (keys: " + keyNameList() + ")";
         }
         if (command == "press") {
-            add(makeBytes(*key));
+            add(pc::makeBytes(*key));
         } else if (command == "release") {
-            add(breakBytes(*key));
+            add(pc::breakBytes(*key));
         } else {
             if (tick_ == maxScriptTicks) {
                 return pastTimeBound();  // no tick left for the release

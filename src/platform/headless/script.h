@@ -21,8 +21,8 @@
 #include <variant>
 #include <vector>
 
+#include "pc/pc_keys.h"
 #include "platform/pad_mapper.h"
-#include "platform/pc_keys.h"
 
 namespace platform::headless {
 

@@ -16,7 +16,7 @@ void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-std::optional<PcKey> pcKeyFor(SDL_Scancode scancode) {
+std::optional<pc::PcKey> pcKeyFor(SDL_Scancode scancode) {
     return pcKeyForHidUsage(scancode);  // SDL's scancodes are the keys' HID usages
 }
 
@@ -42,16 +42,16 @@ KeyAction KeyRouter::handle(const KeyEvent& event) {
         swallowed_[s] = false;
         return action;
     }
-    const std::optional<PcKey> key = pcKeyFor(s);
+    const std::optional<pc::PcKey> key = pcKeyFor(s);
     if (!key) {
         return action;
     }
     if (event.pressed) {
         down_[s] = true;
-        action.bytes = makeBytes(*key);  // a repeat sends the make code again, as a PC does
+        action.bytes = pc::makeBytes(*key);  // a repeat sends the make code again, as a PC does
     } else if (down_[s]) {
         down_[s] = false;
-        action.bytes = breakBytes(*key);
+        action.bytes = pc::breakBytes(*key);
     }
     return action;
 }
@@ -59,7 +59,7 @@ KeyAction KeyRouter::handle(const KeyEvent& event) {
 std::vector<uint8_t> KeyRouter::focusLost() {
     down_.fill(false);
     swallowed_.fill(false);
-    return {allKeysUp};
+    return {pc::allKeysUp};
 }
 
 std::vector<uint8_t> KeyRouter::heldAtStart(SDL_Keymod modifiers) {
@@ -73,7 +73,7 @@ std::vector<uint8_t> KeyRouter::heldAtStart(SDL_Keymod modifiers) {
     for (const auto& [mod, scancode] : held) {
         if ((modifiers & mod) != 0 && !down_[scancode]) {
             down_[scancode] = true;
-            append(bytes, makeBytes(*pcKeyFor(scancode)));
+            append(bytes, pc::makeBytes(*pcKeyFor(scancode)));
         }
     }
     return bytes;

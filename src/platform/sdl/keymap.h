@@ -9,12 +9,12 @@
 #include <optional>
 #include <vector>
 
-#include "platform/pc_keys.h"
+#include "pc/pc_keys.h"
 
 namespace platform::sdl {
 
 // The PC key at this position of the keyboard, if the PC has one there.
-std::optional<PcKey> pcKeyFor(SDL_Scancode scancode);
+std::optional<pc::PcKey> pcKeyFor(SDL_Scancode scancode);
 
 struct KeyEvent {
     SDL_Scancode scancode;

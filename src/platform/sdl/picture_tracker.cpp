@@ -8,10 +8,10 @@
 
 namespace platform::sdl {
 
-bool PictureTracker::takeIfChanged(const VideoCard& video, uint64_t now) {
+bool PictureTracker::takeIfChanged(const pc::VideoCard& video, uint64_t now) {
     const PictureRegisters registers = pictureRegistersOf(video);
-    const uint32_t shown =
-        std::min<uint32_t>(static_cast<uint32_t>(video.rowsShown()) * 160, VideoCard::memorySize);
+    const uint32_t shown = std::min<uint32_t>(static_cast<uint32_t>(video.rowsShown()) * 160,
+                                              pc::VideoCard::memorySize);
     const bool same = valid_ && registers == registers_ && video.cursorRow() == cursorRow_ &&
                       video.cursorColumn() == cursorColumn_ && shown == shownBytes_ &&
                       std::memcmp(memory_.data(), video.memory.data(), shown) == 0;

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/video_card.h"
 #include "platform/renderer.h"
-#include "platform/video_card.h"
 
 namespace platform::sdl {
 
@@ -13,7 +13,7 @@ class PictureTracker {
   public:
     // True when the picture differs from the one last shown: the shown video memory, a register
     // the renderer reads, or the blink phase where something blinks. Then it counts as shown.
-    bool takeIfChanged(const VideoCard& video, uint64_t now);
+    bool takeIfChanged(const pc::VideoCard& video, uint64_t now);
     // The window lost its contents (exposed, resized): the next ask shows the picture again.
     void invalidate() { valid_ = false; }
     // When the picture next changes by itself (the blink phase); UINT64_MAX when it does not.
@@ -23,7 +23,7 @@ class PictureTracker {
     bool valid_ = false;
     PictureRegisters registers_{};
     uint8_t cursorRow_ = 0, cursorColumn_ = 0;
-    std::array<uint8_t, VideoCard::memorySize> memory_{};
+    std::array<uint8_t, pc::VideoCard::memorySize> memory_{};
     uint32_t shownBytes_ = 0;
     bool blinkMatters_ = false;
     bool blinkPhase_ = false;

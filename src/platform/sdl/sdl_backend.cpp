@@ -84,7 +84,7 @@ std::string SdlBackend::overlayText(uint64_t t) {
     return t < volumeShownUntil_ ? volumeNotice(settings_.volume) : pauseNotice(pause_.cause());
 }
 
-void SdlBackend::followPause(Pc& pc) {
+void SdlBackend::followPause(pc::Pc& pc) {
     const uint64_t t = monotonicMicros();
     if (pause_.paused() && !clock_.stopped()) {
         clock_.stop(t);
@@ -120,7 +120,7 @@ constexpr uint64_t whilePausedServiceMicros = 20'000;
 
 }  // namespace
 
-void SdlBackend::holdWhilePaused(Pc& pc) {
+void SdlBackend::holdWhilePaused(pc::Pc& pc) {
     if (stopped_) {
         return;
     }
@@ -138,11 +138,11 @@ void SdlBackend::holdWhilePaused(Pc& pc) {
 void SdlBackend::checkStop() {
     if (!stopped_ && terminationRequested()) {
         stop();
-        throw ProgramStop{ProgramStop::Cause::terminated};
+        throw pc::ProgramStop{pc::ProgramStop::Cause::terminated};
     }
 }
 
-bool SdlBackend::deliver(Pc& pc, const std::vector<uint8_t>& bytes) {
+bool SdlBackend::deliver(pc::Pc& pc, const std::vector<uint8_t>& bytes) {
     for (uint8_t byte : bytes) {
         pc.keyboardController().receive(byte);
     }
@@ -150,7 +150,7 @@ bool SdlBackend::deliver(Pc& pc, const std::vector<uint8_t>& bytes) {
     return !bytes.empty();
 }
 
-bool SdlBackend::followPads(Pc& pc) {
+bool SdlBackend::followPads(pc::Pc& pc) {
     const bool sources = pollInputSources(pc);
     if (sources) {
         pc.deliverKeyboardInterrupts();
@@ -158,12 +158,12 @@ bool SdlBackend::followPads(Pc& pc) {
     return (pads_ && deliver(pc, pads_->follow(padModeOf(pc)))) || sources;
 }
 
-bool SdlBackend::handle(Pc& pc, const SDL_Event& event) {
+bool SdlBackend::handle(pc::Pc& pc, const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
             if (!stopped_) {
                 stop();
-                throw ProgramStop{ProgramStop::Cause::windowClosed};
+                throw pc::ProgramStop{pc::ProgramStop::Cause::windowClosed};
             }
             return false;
         case SDL_KEYDOWN:
@@ -240,7 +240,7 @@ bool SdlBackend::handle(Pc& pc, const SDL_Event& event) {
     }
 }
 
-bool SdlBackend::drainEvents(Pc& pc, bool always) {
+bool SdlBackend::drainEvents(pc::Pc& pc, bool always) {
     bool input = followPads(pc);
     const uint64_t t = monotonicMicros();
     if (!always && t - lastLook_ < lookIntervalMicros && t - lastPump_ < pumpIntervalMicros) {
@@ -258,7 +258,7 @@ bool SdlBackend::drainEvents(Pc& pc, bool always) {
     return input;
 }
 
-void SdlBackend::presentIfChanged(Pc& pc) {
+void SdlBackend::presentIfChanged(pc::Pc& pc) {
     if (!window_) {
         return;
     }
@@ -278,8 +278,8 @@ void SdlBackend::presentIfChanged(Pc& pc) {
     }
 }
 
-void SdlBackend::pump(Pc& pc, PumpReason reason) {
-    if (reason == PumpReason::tickRead && audio_) {
+void SdlBackend::pump(pc::Pc& pc, pc::PumpReason reason) {
+    if (reason == pc::PumpReason::tickRead && audio_) {
         audio_->newFrame();  // a frame's speaker steps are laid out from its own start
     }
     if (!window_) {
@@ -291,7 +291,7 @@ void SdlBackend::pump(Pc& pc, PumpReason reason) {
     presentIfChanged(pc);
 }
 
-bool SdlBackend::waitOnce(Pc& pc, uint64_t deadline) {
+bool SdlBackend::waitOnce(pc::Pc& pc, uint64_t deadline) {
     const bool pads = pads_ && pads_->connected();
     // Only our own wait sees the pads. It needs a pump after a presentation, so with pads
     // plugged in that pump comes now.
@@ -343,7 +343,7 @@ bool SdlBackend::waitOnce(Pc& pc, uint64_t deadline) {
     return input;
 }
 
-void SdlBackend::waitUntil(Pc& pc, uint64_t deadline, bool wakeOnInput) {
+void SdlBackend::waitUntil(pc::Pc& pc, uint64_t deadline, bool wakeOnInput) {
     if (!window_ || stopped_) {
         return;
     }
@@ -362,7 +362,7 @@ void SdlBackend::waitUntil(Pc& pc, uint64_t deadline, bool wakeOnInput) {
     }
 }
 
-void SdlBackend::waitForInput(Pc& pc) {
+void SdlBackend::waitForInput(pc::Pc& pc) {
     if (!window_ || stopped_) {
         SDL_Delay(static_cast<Uint32>(longestWaitMicros / 1000));  // nothing will come
         return;
@@ -386,7 +386,7 @@ void SdlBackend::speaker(uint16_t hz) {
     }
 }
 
-void SdlBackend::deliverHeldModifiers(Pc& pc) {
+void SdlBackend::deliverHeldModifiers(pc::Pc& pc) {
     // SDL learns which keys are down when the window gets the keyboard; give it a moment. A
     // close request meanwhile is left for the program's first pump.
     const uint64_t giveUp = now() + 250'000;

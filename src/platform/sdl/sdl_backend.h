@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "pc/pc.h"
 #include "platform/pause_state.h"
-#include "platform/pc.h"
 #include "platform/renderer.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/event_wait.h"
@@ -21,7 +21,7 @@
 
 namespace platform::sdl {
 
-class SdlBackend final : public Backend {
+class SdlBackend final : public pc::Backend {
   public:
     // Opens the window (throws WindowError) and the audio device (silence when there is none),
     // as the settings file has them. `pads`: the players' keys the gamepads play.
@@ -29,14 +29,14 @@ class SdlBackend final : public Backend {
     ~SdlBackend() override;
 
     uint64_t now() override;
-    void pump(Pc& pc, PumpReason reason) override;
-    void waitUntil(Pc& pc, uint64_t deadline, bool wakeOnInput) override;
-    void waitForInput(Pc& pc) override;
+    void pump(pc::Pc& pc, pc::PumpReason reason) override;
+    void waitUntil(pc::Pc& pc, uint64_t deadline, bool wakeOnInput) override;
+    void waitForInput(pc::Pc& pc) override;
     void speaker(uint16_t hz) override;
 
     // Ctrl and Alt already held when the window opened reach the PC as make codes, so the BIOS
     // shift flags are right before the game first reads them.
-    void deliverHeldModifiers(Pc& pc);
+    void deliverHeldModifiers(pc::Pc& pc);
     // The window's icon: a square RGBA picture.
     void setWindowIcon(const std::vector<uint8_t>& rgba, int size) { window_->setIcon(rgba, size); }
     // Closes the window and the audio device, and keeps the settings; the backend does nothing
@@ -54,25 +54,25 @@ class SdlBackend final : public Backend {
 
   private:
     // Handles one event; true when key bytes reached the PC.
-    bool handle(Pc& pc, const SDL_Event& event);
+    bool handle(pc::Pc& pc, const SDL_Event& event);
     // Reads SDL's queue unless it was looked at a moment ago (or `always`).
-    bool drainEvents(Pc& pc, bool always = false);
+    bool drainEvents(pc::Pc& pc, bool always = false);
     // True when there were bytes.
-    bool deliver(Pc& pc, const std::vector<uint8_t>& bytes);
+    bool deliver(pc::Pc& pc, const std::vector<uint8_t>& bytes);
     // The installed input sources have their say; the pads' keys follow a switch between the
     // menu and a match.
-    bool followPads(Pc& pc);
-    void presentIfChanged(Pc& pc);
+    bool followPads(pc::Pc& pc);
+    void presentIfChanged(pc::Pc& pc);
     void checkStop();
     // Sleeps until an event or `deadline` (real time) at the latest; true when key bytes
     // reached the PC.
-    bool waitOnce(Pc& pc, uint64_t deadline);
+    bool waitOnce(pc::Pc& pc, uint64_t deadline);
     // From now on only the report is shown (a ProgramStop is being thrown).
     void stop();
     // Returns once the PC is no longer paused, waiting on events meanwhile.
-    void holdWhilePaused(Pc& pc);
+    void holdWhilePaused(pc::Pc& pc);
     // The PC stops or goes on as the pause says: its clock and the speaker.
-    void followPause(Pc& pc);
+    void followPause(pc::Pc& pc);
     void changeVolume(int step);
     // The line shown over the picture, if any, and until when (real time) it is shown.
     std::string overlayText(uint64_t now);
@@ -88,7 +88,7 @@ class SdlBackend final : public Backend {
     uint64_t lastLook_ = 0;   // when the queue was last known to be empty
     uint64_t lastPump_ = 0;   // when SDL last pumped its events
     bool presented_ = false;  // presented since the last pump (its replies may hold events)
-    bool stopped_ = false;    // a ProgramStop was thrown: from now on only the report is shown
+    bool stopped_ = false;    // a pc::ProgramStop was thrown: from now on only the report is shown
     PauseState pause_;
     std::function<void()> whilePaused_;
     PcClock clock_;

@@ -8,7 +8,7 @@
 
 namespace platform::web {
 
-void CanvasPresenter::present(const VideoCard& video, bool blinkVisible) {
+void CanvasPresenter::present(const pc::VideoCard& video, bool blinkVisible) {
     const int width = zw_canvas_width(), height = zw_canvas_height();
     if (width <= 0 || height <= 0) {
         return;

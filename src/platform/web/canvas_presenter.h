@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/video_card.h"
 #include "platform/renderer.h"
 #include "platform/sharp_scaler.h"
-#include "platform/video_card.h"
 
 namespace platform::web {
 
@@ -15,7 +15,7 @@ class CanvasPresenter {
   public:
     CanvasPresenter() : painter_(rgbaBytes) {}
 
-    void present(const VideoCard& video, bool blinkVisible);
+    void present(const pc::VideoCard& video, bool blinkVisible);
     // The canvas lost its pixels: the next present draws everything.
     void invalidate() { painter_.invalidate(); }
     // The last picture presented, 640 x 400 RGBA, before scaling.

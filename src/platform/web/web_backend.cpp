@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
+#include "pc/cp437.h"
 #include "platform/renderer.h"
 #include "platform/volume.h"
 #include "platform/web/browser.h"
@@ -33,10 +33,10 @@ std::string pageText(const std::string& text) {
     std::string out;
     for (const char c : text) {
         switch (static_cast<uint8_t>(c)) {
-            case cp437::fullBlock:
+            case pc::cp437::fullBlock:
                 out += "\u2588";
                 break;
-            case cp437::lightShade:
+            case pc::cp437::lightShade:
                 out += "\u2591";
                 break;
             default:
@@ -72,7 +72,7 @@ uint64_t WebBackend::now() {
     return clock_.at(realNow());
 }
 
-bool WebBackend::deliver(Pc& pc, const std::vector<uint8_t>& bytes) {
+bool WebBackend::deliver(pc::Pc& pc, const std::vector<uint8_t>& bytes) {
     for (uint8_t byte : bytes) {
         pc.keyboardController().receive(byte);
     }
@@ -80,7 +80,7 @@ bool WebBackend::deliver(Pc& pc, const std::vector<uint8_t>& bytes) {
     return !bytes.empty();
 }
 
-bool WebBackend::deliverUnlessPaused(Pc& pc, const std::vector<uint8_t>& bytes) {
+bool WebBackend::deliverUnlessPaused(pc::Pc& pc, const std::vector<uint8_t>& bytes) {
     return !pause_.paused() && !clock_.stopped() && deliver(pc, bytes);  // a stopped PC takes none
 }
 
@@ -118,7 +118,7 @@ void WebBackend::showNotice(uint64_t t) {
     }
 }
 
-void WebBackend::followPause(Pc& pc) {
+void WebBackend::followPause(pc::Pc& pc) {
     const uint64_t t = realNow();
     if (pause_.paused() && !clock_.stopped()) {
         clock_.stop(t);
@@ -137,7 +137,7 @@ void WebBackend::followPause(Pc& pc) {
     }
 }
 
-void WebBackend::holdWhilePaused(Pc& pc) {
+void WebBackend::holdWhilePaused(pc::Pc& pc) {
     followPause(pc);
     while (pause_.paused()) {
         yieldOnce(pc, UINT64_MAX, true);  // shows the notice, wakes on the page's events
@@ -145,7 +145,7 @@ void WebBackend::holdWhilePaused(Pc& pc) {
     }
 }
 
-bool WebBackend::takeInput(Pc& pc) {
+bool WebBackend::takeInput(pc::Pc& pc) {
     bool input = deliverUnlessPaused(pc, pads_.follow(padModeOf(pc)));
     words_.resize(maxEvents);
     bool lookAtPads = false;
@@ -191,7 +191,7 @@ bool WebBackend::takeInput(Pc& pc) {
     return input;
 }
 
-void WebBackend::presentIfVisible(Pc& pc) {
+void WebBackend::presentIfVisible(pc::Pc& pc) {
     const uint64_t t = realNow();
     audio_.idle(t);
     showNotice(t);
@@ -201,7 +201,7 @@ void WebBackend::presentIfVisible(Pc& pc) {
     canvas_.present(pc.video(), blinkVisibleAt(t));
 }
 
-bool WebBackend::yieldOnce(Pc& pc, uint64_t until, bool wakeOnInput) {
+bool WebBackend::yieldOnce(pc::Pc& pc, uint64_t until, bool wakeOnInput) {
     presentIfVisible(pc);
     const uint64_t t = realNow();
     if (blinkMatters(pc.video())) {
@@ -224,8 +224,8 @@ bool WebBackend::yieldOnce(Pc& pc, uint64_t until, bool wakeOnInput) {
     return takeInput(pc);
 }
 
-void WebBackend::pump(Pc& pc, PumpReason reason) {
-    if (reason == PumpReason::tickRead) {
+void WebBackend::pump(pc::Pc& pc, pc::PumpReason reason) {
+    if (reason == pc::PumpReason::tickRead) {
         audio_.newFrame();  // a frame's speaker steps are laid out from its own start
     }
     if (realNow() - lastYield_ > longestBusyMicros) {
@@ -236,7 +236,7 @@ void WebBackend::pump(Pc& pc, PumpReason reason) {
     holdWhilePaused(pc);
 }
 
-void WebBackend::waitUntil(Pc& pc, uint64_t deadline, bool wakeOnInput) {
+void WebBackend::waitUntil(pc::Pc& pc, uint64_t deadline, bool wakeOnInput) {
     const bool input = takeInput(pc);
     holdWhilePaused(pc);
     if (input && wakeOnInput) {
@@ -250,7 +250,7 @@ void WebBackend::waitUntil(Pc& pc, uint64_t deadline, bool wakeOnInput) {
     }
 }
 
-void WebBackend::waitForInput(Pc& pc) {
+void WebBackend::waitForInput(pc::Pc& pc) {
     const bool input = takeInput(pc);
     holdWhilePaused(pc);
     if (input) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/pc.h"
 #include "platform/pause_state.h"
-#include "platform/pc.h"
 #include "platform/web/canvas_presenter.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_keys.h"
@@ -15,15 +15,15 @@
 
 namespace platform::web {
 
-class WebBackend final : public Backend {
+class WebBackend final : public pc::Backend {
   public:
     explicit WebBackend(const PadLayout& pads);
     ~WebBackend() override;
 
     uint64_t now() override;
-    void pump(Pc& pc, PumpReason reason) override;
-    void waitUntil(Pc& pc, uint64_t deadline, bool wakeOnInput) override;
-    void waitForInput(Pc& pc) override;
+    void pump(pc::Pc& pc, pc::PumpReason reason) override;
+    void waitUntil(pc::Pc& pc, uint64_t deadline, bool wakeOnInput) override;
+    void waitForInput(pc::Pc& pc) override;
     void speaker(uint16_t hz) override;
 
     // The page's own clock, which the audio output and the page's timers run on.
@@ -39,20 +39,20 @@ class WebBackend final : public Backend {
 
   private:
     // Takes the browser's events and the pads; true when key bytes reached the PC.
-    bool takeInput(Pc& pc);
-    bool deliver(Pc& pc, const std::vector<uint8_t>& bytes);
-    void presentIfVisible(Pc& pc);
+    bool takeInput(pc::Pc& pc);
+    bool deliver(pc::Pc& pc, const std::vector<uint8_t>& bytes);
+    void presentIfVisible(pc::Pc& pc);
     // Shows the picture and sleeps until `until` (real time) at the latest; true when key
     // bytes arrived.
-    bool yieldOnce(Pc& pc, uint64_t until, bool wakeOnInput);
+    bool yieldOnce(pc::Pc& pc, uint64_t until, bool wakeOnInput);
     // A key of the page's own (Pause, keypad + and -); false for the PC's keys.
     void followPageKeys(int usage, bool pressed, bool repeat);
     // Bytes for the PC, unless it stands still.
-    bool deliverUnlessPaused(Pc& pc, const std::vector<uint8_t>& bytes);
+    bool deliverUnlessPaused(pc::Pc& pc, const std::vector<uint8_t>& bytes);
     // The PC stops or goes on as the pause says: its clock and the speaker.
-    void followPause(Pc& pc);
+    void followPause(pc::Pc& pc);
     // Returns once the PC is no longer paused, waiting on the browser meanwhile.
-    void holdWhilePaused(Pc& pc);
+    void holdWhilePaused(pc::Pc& pc);
     void changeVolume(int steps);
     void showNotice(uint64_t now);
 

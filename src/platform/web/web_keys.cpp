@@ -5,24 +5,24 @@
 namespace platform::web {
 
 std::vector<uint8_t> WebKeys::handle(int usage, bool pressed) {
-    const std::optional<PcKey> key = pcKeyForHidUsage(usage);
+    const std::optional<pc::PcKey> key = pcKeyForHidUsage(usage);
     if (!key) {
         return {};
     }
     if (pressed) {
         down_[usage] = true;
-        return makeBytes(*key);
+        return pc::makeBytes(*key);
     }
     if (!down_[usage]) {
         return {};
     }
     down_[usage] = false;
-    return breakBytes(*key);
+    return pc::breakBytes(*key);
 }
 
 std::vector<uint8_t> WebKeys::allUp() {
     down_.fill(false);
-    return {allKeysUp};
+    return {pc::allKeysUp};
 }
 
 }  // namespace platform::web

@@ -1,6 +1,6 @@
-#include "platform/keyboard_controller.h"
+#include "pc/keyboard_controller.h"
 
-namespace platform {
+namespace pc {
 
 void KeyboardController::receive(uint8_t byte) {
     if (count_ == capacity) {
@@ -48,4 +48,4 @@ void KeyboardController::finishInterrupt() {
     }
 }
 
-}  // namespace platform
+}  // namespace pc

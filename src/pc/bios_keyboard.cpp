@@ -1,9 +1,9 @@
 // The BIOS keyboard interrupt: what vector 9 runs whenever the game's own handler is not installed.
 #include <cstring>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
-namespace platform {
+namespace pc {
 
 namespace {
 
@@ -175,4 +175,4 @@ void biosKeyboardInterrupt() {
     machine.out(0x20, 0x20);
 }
 
-}  // namespace platform
+}  // namespace pc

@@ -1,11 +1,11 @@
-#include "platform/console.h"
+#include "pc/console.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/pc.h"
+#include "pc/pc.h"
 
-namespace platform {
+namespace pc {
 
 namespace {
 
@@ -194,4 +194,4 @@ void Console::delay(uint32_t milliseconds) {
     pc().delay(milliseconds);
 }
 
-}  // namespace platform
+}  // namespace pc

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace platform::cp437 {
+namespace pc::cp437 {
 
 inline constexpr uint8_t boxVertical = 0xB3;     // │
 inline constexpr uint8_t boxHorizontal = 0xC4;   // ─
@@ -17,4 +17,4 @@ inline constexpr uint8_t mediumShade = 177;      // ▒
 inline constexpr uint8_t leftHalfBlock = 221;    // ▌
 inline constexpr uint8_t fullBlock = 219;        // █
 
-}  // namespace platform::cp437
+}  // namespace pc::cp437

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform {
+namespace pc {
 
 class Pc;
 
@@ -17,4 +17,4 @@ class InputSource {
     virtual void poll(Pc& pc, std::vector<uint8_t>& bytes) = 0;
 };
 
-}  // namespace platform
+}  // namespace pc

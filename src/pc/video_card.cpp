@@ -1,6 +1,6 @@
-#include "platform/video_card.h"
+#include "pc/video_card.h"
 
-namespace platform {
+namespace pc {
 
 const std::array<DacColor, 16> standardColours = {{
     {0, 0, 0},
@@ -165,4 +165,4 @@ DacColor VideoCard::colour(uint8_t index) const {
     }
 }
 
-}  // namespace platform
+}  // namespace pc

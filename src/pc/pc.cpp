@@ -1,10 +1,10 @@
-#include "platform/pc.h"
+#include "pc/pc.h"
 
 #include <cassert>
 #include <cmath>
 #include <ctime>
 
-namespace platform {
+namespace pc {
 
 namespace {
 
@@ -209,4 +209,4 @@ bool Pc::allocate(uint32_t bytes) {
     return true;
 }
 
-}  // namespace platform
+}  // namespace pc

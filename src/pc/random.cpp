@@ -1,9 +1,9 @@
-#include "platform/random.h"
+#include "pc/random.h"
 
 #include <chrono>
 #include <random>
 
-namespace platform {
+namespace pc {
 
 namespace {
 
@@ -49,4 +49,4 @@ void restoreRandom(const RandomState& state) {
     draws = state.draws;
 }
 
-}  // namespace platform
+}  // namespace pc

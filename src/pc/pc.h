@@ -12,11 +12,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/input_source.h"
-#include "platform/keyboard_controller.h"
-#include "platform/video_card.h"
+#include "pc/input_source.h"
+#include "pc/keyboard_controller.h"
+#include "pc/video_card.h"
 
-namespace platform {
+namespace pc {
 
 class Pc;
 
@@ -178,4 +178,4 @@ void installPc(Pc* instance);
 // character/scan pairs and keeps the shift flags.
 void biosKeyboardInterrupt();
 
-}  // namespace platform
+}  // namespace pc

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <random>
 
-namespace platform {
+namespace pc {
 
 // Seeds the generator; the game seeds it once from the time of day.
 void seedRandom(uint64_t seed);
@@ -24,4 +24,4 @@ struct RandomState {
 RandomState saveRandom();
 void restoreRandom(const RandomState& state);
 
-}  // namespace platform
+}  // namespace pc

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace pc {
 
 class Console {
   public:
@@ -70,4 +70,4 @@ class Console {
 
 Console& console();
 
-}  // namespace platform
+}  // namespace pc

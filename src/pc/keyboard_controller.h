@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-namespace platform {
+namespace pc {
 
 class KeyboardController {
   public:
@@ -40,4 +40,4 @@ class KeyboardController {
     uint32_t eoiCount_ = 0;
 };
 
-}  // namespace platform
+}  // namespace pc

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform {
+namespace pc {
 
 struct PcKey {
     uint8_t make;   // 01h..7Fh
@@ -29,4 +29,4 @@ inline std::vector<uint8_t> breakBytes(PcKey key) {
 // Sent when the keyboard loses track of its keys (focus lost): every key is up.
 inline constexpr uint8_t allKeysUp = 0xFF;
 
-}  // namespace platform
+}  // namespace pc

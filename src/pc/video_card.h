@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-namespace platform {
+namespace pc {
 
 using AdapterCode = int16_t;
 
@@ -73,4 +73,4 @@ class VideoCard {
 // The 16 standard text colours, as 6-bit intensities.
 extern const std::array<DacColor, 16> standardColours;
 
-}  // namespace platform
+}  // namespace pc
