@@ -14,19 +14,23 @@ target_compile_options(zirkovad_web PRIVATE ${ZIRKOVAD_WARNINGS})
 set(ZIRKOVAD_SITE ${CMAKE_BINARY_DIR}/site)
 file(GLOB ZIRKOVAD_WEB_APP_SOURCES CONFIGURE_DEPENDS src/apps/web/*.cpp)
 add_executable(zirkovad-web ${ZIRKOVAD_WEB_APP_SOURCES})
-target_link_libraries(zirkovad-web PRIVATE zirkovad_web)
+target_link_libraries(zirkovad-web PRIVATE zirkovad_web zirkovad_net)
 target_compile_options(zirkovad-web PRIVATE ${ZIRKOVAD_WARNINGS})
 set(ZIRKOVAD_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/browser.js)
-# The game waits only in zw_wait: Asyncify unwinds to the browser there and nowhere else,
-# keeping the frames of the whole call chain below it (room for far more than the game's).
+set(ZIRKOVAD_CHANNELS_LIBRARY ${PROJECT_SOURCE_DIR}/src/apps/web/channels.js)
+# The game waits only in zw_wait and, for a friend's messages, zo_wait_link: Asyncify unwinds to
+# the browser there and nowhere else, keeping the frames of the whole call chain below it (room
+# for far more than the game's).
 target_link_options(zirkovad-web PRIVATE
-  -sENVIRONMENT=web -sASYNCIFY=1 "-sASYNCIFY_IMPORTS=['zw_wait']" -sASYNCIFY_STACK_SIZE=65536
+  -sENVIRONMENT=web -sASYNCIFY=1 "-sASYNCIFY_IMPORTS=['zw_wait','zo_wait_link']"
+  -sASYNCIFY_STACK_SIZE=65536
   "-sEXPORTED_FUNCTIONS=['_main','_zirkovad_audio_fill','_zirkovad_picture','_zirkovad_pc_micros']"
   -sINCOMING_MODULE_JS_API=['arguments','print','printErr','locateFile','onAbort']
-  -sMIN_CHROME_VERSION=80 --js-library ${ZIRKOVAD_WEB_LIBRARY})
+  -sMIN_CHROME_VERSION=80 "SHELL:--js-library ${ZIRKOVAD_WEB_LIBRARY}"
+  "SHELL:--js-library ${ZIRKOVAD_CHANNELS_LIBRARY}")
 set_target_properties(zirkovad-web PROPERTIES
   OUTPUT_NAME zirkovad SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${ZIRKOVAD_SITE}
-  LINK_DEPENDS ${ZIRKOVAD_WEB_LIBRARY})
+  LINK_DEPENDS "${ZIRKOVAD_WEB_LIBRARY};${ZIRKOVAD_CHANNELS_LIBRARY}")
 
 # The page itself beside the program.
 file(GLOB ZIRKOVAD_PAGE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)

@@ -42,15 +42,22 @@
   window.zirkovadPage = page;
 
   // --- Waiting: the game's waits end on their timer, or early on input or a new canvas.
+  // Online play drives them from a worker while it lasts: a hidden tab's own timers are slowed.
+  page.setTimer = function (callback, milliseconds) {
+    return setTimeout(callback, milliseconds);
+  };
+  page.clearTimer = function (id) {
+    clearTimeout(id);
+  };
   let waker = null, wakerTakesInput = false, timer = 0;
   page.sleep = function (milliseconds, wakeOnInput, wakeUp) {
     wakerTakesInput = wakeOnInput;
     waker = function () {
-      clearTimeout(timer);
+      page.clearTimer(timer);
       waker = null;
       wakeUp();
     };
-    timer = setTimeout(waker, milliseconds);
+    timer = page.setTimer(waker, milliseconds);
   };
   function post(word, isInput) {
     page.events.push(word);
@@ -123,8 +130,12 @@
     // Reload, the developer tools and the system's own shortcuts stay the browser's.
     return event.code === 'F5' || event.code === 'F12' || event.metaKey;
   }
+  // Keys typed into the page's own panels (the online play's) are theirs, not the game's.
+  function inPanel(event) {
+    return event.target instanceof Element && event.target.closest('.panel') !== null;
+  }
   function onKeyDown(event) {
-    if (page.ended) return;
+    if (page.ended || inPanel(event)) return;
     startAudio();
     const enter = event.code === 'Enter' || event.code === 'NumpadEnter';
     if (event.code === 'F11' || (enter && event.altKey)) {
@@ -143,7 +154,7 @@
     post(keyEvent | 0x100 | (event.repeat ? 0x200 : 0) | usage, true);
   }
   function onKeyUp(event) {
-    if (page.ended) return;
+    if (page.ended || inPanel(event)) return;
     if (keptBack.delete(event.code)) {
       event.preventDefault();
       return;
@@ -158,6 +169,10 @@
     keptBack.clear();
     post(allKeysUp, true);
   }
+  // Typing in a panel: what the game held is let go, as the keys' ends go to the panel.
+  document.addEventListener('focusin', function (event) {
+    if (inPanel(event)) allUp();
+  });
   window.addEventListener('keydown', onKeyDown);
   window.addEventListener('keyup', onKeyUp);
   window.addEventListener('blur', allUp);
@@ -168,9 +183,9 @@
       post(canvasChanged, false);
     }
   });
-  window.addEventListener('pointerdown', function () {
+  window.addEventListener('pointerdown', function (event) {
     startAudio();
-    canvas.focus();
+    if (!inPanel(event)) canvas.focus();
   });
 
   // --- Audio: browsers allow it only after a gesture, so it starts at the first key.

@@ -158,6 +158,11 @@ void beginNewWorld() {
     world::builder.worldStage = world::stageNotStarted;
 }
 
+void startAnew(uint64_t seed) {
+    pc::seedRandom(seed);
+    beginNewWorld();
+}
+
 void clearMenuArea() {
     if (program.statusShift != 0) {
         con().window(1, 1, 80, 25);

@@ -23,6 +23,11 @@ class MatchGate {
 };
 void setMatchGate(MatchGate* gate);
 
+// Network play that joins a game already at its title (the page's): the generator is seeded
+// again and a new World begins, so that both games build the same one from the host's seed.
+// Only while the menu waits for a key, with its World complete.
+void startAnew(uint64_t seed);
+
 void clearWindow();
 void parkCursor();
 void beginNewWorld();

@@ -1,8 +1,11 @@
-// The game on a web page: the browser backend under the emulated PC, and the exit report on the
-// page when the program ends.
+// The game on a web page: the browser backend under the emulated PC (with a friend's page over
+// the network in front of it when linked), and the exit report on the page when the program ends.
 #include <string>
 
+#include "apps/web/channels.h"
+#include "apps/web/online_play.h"
 #include "apps/web/page_options.h"
+#include "net/protocol.h"
 #include "keyboard/pad_layout.h"
 #include "pc/pc.h"
 #include "pc/random.h"
@@ -19,9 +22,13 @@ int main(int argc, char** argv) {
     const web::PageOptions& options = std::get<web::PageOptions>(parsed);
 
     platform::web::WebBackend backend(keyboard::padLayout());
-    pc::Pc machine(backend, pc::PcConfig{options.adapter});
+    web::OnlinePlay online(backend, options.hashes);
+    pc::Pc machine(online, pc::PcConfig{options.adapter});
     pc::installPc(&machine);
-    const shell::RunResult result = shell::runGame(options.seed.value_or(pc::timeOfDaySeed()));
+    const uint64_t seed = options.seed.value_or(pc::timeOfDaySeed());
+    zo_ready(net::protocolVersion, static_cast<uint32_t>(seed >> 32), static_cast<uint32_t>(seed));
+    const shell::RunResult result = shell::runGame(seed);
+    online.close();
     pc::installPc(nullptr);
 
     for (const shell::ReportLine& line : result.report) {

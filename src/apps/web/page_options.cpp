@@ -24,6 +24,11 @@ std::variant<PageOptions, std::string> parsePageOptions(std::string_view query) 
             if (!options.seed) {
                 return "seed=" + std::string(value) + ": not a whole number from 0 to 2^64-1";
             }
+        } else if (name == "hashes") {
+            if (value != "0" && value != "1") {
+                return "hashes=" + std::string(value) + ": 1 (print each frame's hash) or 0";
+            }
+            options.hashes = value == "1";
         } else if (name == "adapter") {
             const auto code = parseNumber<int16_t>(value);
             if (!code) {

@@ -1,4 +1,5 @@
-// The page address's options: ?seed=N and ?adapter=CODE, as the runner's --seed and --adapter.
+// The page address's options: ?seed=N and ?adapter=CODE, as the runner's --seed and --adapter;
+// ?hashes=1 prints the frames' hashes to the console, as the runner's --frame-hashes writes them.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@ namespace web {
 struct PageOptions {
     std::optional<uint64_t> seed;  // none: from the clock
     pc::AdapterCode adapter = pc::adapterVga;
+    bool hashes = false;  // each confirmed frame's hash on the console
 };
 
 // `query`: the address's search part, with or without its "?". Other names are left alone, as

@@ -22,6 +22,8 @@ constexpr uint64_t longestWaitMicros = 1'000'000;
 // Work that never waits would freeze the page: past this it gets a turn anyway.
 constexpr uint64_t longestBusyMicros = 100'000;
 constexpr uint64_t hiddenWaitMicros = 1'000'000;
+// How often a pause of a network game looks whether the other side went on.
+constexpr uint64_t pausedLinkMicros = 25'000;
 constexpr int maxEvents = 256;
 constexpr int maxPads = 4;
 
@@ -140,7 +142,11 @@ void WebBackend::followPause(pc::Pc& pc) {
 void WebBackend::holdWhilePaused(pc::Pc& pc) {
     followPause(pc);
     while (pause_.paused()) {
-        yieldOnce(pc, UINT64_MAX, true);  // shows the notice, wakes on the page's events
+        // Shows the notice, wakes on the page's events (and looks at the link now and then).
+        yieldOnce(pc, whilePaused_ ? realNow() + pausedLinkMicros : UINT64_MAX, true);
+        if (whilePaused_) {
+            whilePaused_();
+        }
         followPause(pc);
     }
 }
@@ -214,7 +220,7 @@ bool WebBackend::yieldOnce(pc::Pc& pc, uint64_t until, bool wakeOnInput) {
         until = std::min(until, t + padLookMicros);
     }
     until = std::min(until, t + longestWaitMicros);
-    if (zw_page_visible() == 0) {
+    if (zw_page_visible() == 0 && !keepPaceWhenHidden_) {
         // Nobody sees or plays a hidden tab: the game moves on a frame a second, as browsers
         // throttle such tabs anyway, until the tab is shown again (which ends the wait).
         until = std::max(until, t + hiddenWaitMicros);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ class WebBackend final : public pc::Backend {
     // As in the window: the Pause key, and the page losing the keyboard or being hidden in a
     // match, stop the PC (no ticks, no sound, no keys) until it goes on where it stopped.
     PauseState& pause() { return pause_; }
+    // Runs now and then while paused, for a network game to hear the other side go on.
+    void setWhilePaused(std::function<void()> hook) { whilePaused_ = std::move(hook); }
+    // A hidden tab runs a frame a second; a network game keeps its pace instead, since the
+    // other player would wait for it (the page's timers are then driven by a worker).
+    void setKeepPaceWhenHidden(bool keep) { keepPaceWhenHidden_ = keep; }
 
     // For the page: the speaker's next block, and the last picture shown.
     WebAudio& audio() { return audio_; }
@@ -63,6 +69,8 @@ class WebBackend final : public pc::Backend {
     uint64_t lastYield_ = 0;
     std::vector<int32_t> words_;
     PauseState pause_;
+    std::function<void()> whilePaused_;
+    bool keepPaceWhenHidden_ = false;
     PcClock clock_;
     uint16_t tone_ = 0;  // what the PC's speaker plays
     int volume_;

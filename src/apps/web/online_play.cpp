@@ -1,0 +1,97 @@
+#include "apps/web/online_play.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "apps/web/channel_transport.h"
+#include "apps/web/channels.h"
+#include "play/state_hash.h"
+#include "shell/program_flow.h"
+
+namespace web {
+
+namespace {
+
+void printHash(const std::vector<play::FieldHash>& fields, int round, int frame) {
+    std::printf("hash %d %d %016" PRIx64 "\n", round, frame, play::combineFieldHashes(fields));
+}
+
+std::string roundAndFrame(std::pair<int, int> at) {
+    return "round " + std::to_string(at.first) + " frame " + std::to_string(at.second);
+}
+
+}  // namespace
+
+OnlinePlay::OnlinePlay(platform::web::WebBackend& web, bool printHashes)
+    : web_(web), printHashes_(printHashes) {}
+
+OnlinePlay::~OnlinePlay() {
+    close();
+}
+
+void OnlinePlay::waitUntil(pc::Pc& pc, uint64_t deadline, bool wakeOnInput) {
+    if (wakeOnInput) {
+        followLink();  // the menu's wait: nothing of a match or of the network is under way
+    }
+    front().waitUntil(pc, deadline, wakeOnInput);
+}
+
+void OnlinePlay::followLink() {
+    if (!game_) {
+        if (zo_link_state() == static_cast<int>(LinkState::open)) {
+            begin();
+        }
+    } else if (game_->connection().peerGone() && !game_->inMatch()) {
+        end();
+    }
+}
+
+void OnlinePlay::begin() {
+    auto transport = std::make_unique<ChannelTransport>();
+    const uint64_t seed = transport->seed();
+    game_ = std::make_unique<net::NetGame>(std::move(transport),
+                                           printHashes_ ? &printHash : net::Rollback::ConfirmedFrame{});
+    net::NetGame& game = *game_;
+    game.setMatchEnded([&game](net::MatchEnd why) {
+        if (why == net::MatchEnd::desync) {
+            const std::string text =
+                "the two games differ from " + roundAndFrame(game.rollback().desyncFrame());
+            std::printf("zirkovad: %s; the match was stopped\n", text.c_str());
+            zo_game_state(static_cast<int>(GameState::desync), text.c_str());
+        }
+    });
+    // One pause for both games, as in the window: either side stops both, either goes on.
+    platform::PauseState& pause = web_.pause();
+    pause.setPauseOnFocusLoss(false);
+    pause.setListener([&game](bool paused) { game.setPaused(paused); });
+    game.setPauseListener([&pause](bool paused) { pause.set(paused); });
+    web_.setWhilePaused([&game] { game.service(0, net::NetGame::Waiting::other); });
+    // The friend's game must not wait for a hidden tab.
+    web_.setKeepPaceWhenHidden(true);
+    peer_ = std::make_unique<net::PeerBackend>(web_, game, false);
+    shell::startAnew(seed);
+    zo_game_state(static_cast<int>(GameState::joined), "");
+}
+
+void OnlinePlay::end() {
+    platform::PauseState& pause = web_.pause();
+    pause.setListener(nullptr);
+    pause.setPauseOnFocusLoss(true);
+    pause.set(false);
+    web_.setWhilePaused(nullptr);
+    web_.setKeepPaceWhenHidden(false);
+    peer_.reset();
+    game_->closeLink();
+    game_.reset();
+    zo_game_state(static_cast<int>(GameState::alone), "");
+}
+
+void OnlinePlay::close() {
+    if (game_) {
+        game_->closeLink();
+        peer_.reset();
+        game_.reset();  // while the PC it wrapped is still there
+    }
+}
+
+}  // namespace web
