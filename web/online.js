@@ -313,6 +313,7 @@
   // The program's word on the game: 1 joined, 2 gone, 3 desync, 4 alone again.
   online.gameState = function (state, text) {
     if (state === 1) {
+      online.alone = false;
       show('Connected: you play ' + (online.role === 'host' ? 'Blue' : 'Green') +
         '. F1 on either side starts the match for both.', 'good');
       setTimeout(closePanel, 2500);
@@ -320,8 +321,9 @@
     } else if (state === 3) {
       openPanel();
       show('The match was stopped: ' + text + '. Please report it (see the README).', 'problem');
-    } else if (state === 4 && online.state !== 1) {
-      inviteButton.hidden = false;
+    } else if (state === 4) {
+      online.alone = true;  // the title is back and plays on one keyboard
+      if (online.state !== 1) inviteButton.hidden = false;
     }
   };
 
@@ -518,6 +520,7 @@
         figures.wireReceived = s.bytesReceived;
         const local = report.get(s.localCandidateId), remote = report.get(s.remoteCandidateId);
         figures.relay = (local && local.candidateType === 'relay') || (remote && remote.candidateType === 'relay');
+        figures.roundTrip = s.currentRoundTripTime;
         figures.localType = local && local.candidateType;
         figures.remoteType = remote && remote.candidateType;
       }

@@ -41,9 +41,29 @@ void OnlinePlay::followLink() {
         if (zo_link_state() == static_cast<int>(LinkState::open)) {
             begin();
         }
-    } else if (game_->connection().peerGone() && !game_->inMatch()) {
+        return;
+    }
+    reportMatch();
+    if (game_->connection().peerGone() && !game_->inMatch()) {
         end();
     }
+}
+
+// After a match, one line of what the exchange did, for measurements.
+void OnlinePlay::reportMatch() {
+    const net::RollbackStats& r = game_->rollback().stats();
+    if (r.frames == framesReported_) {
+        return;
+    }
+    framesReported_ = r.frames;
+    const net::LinkStats link = game_->connection().stats();
+    const auto count = [](uint64_t n) { return static_cast<unsigned long long>(n); };
+    std::printf(
+        "zirkovad: net: frames %llu, rollbacks %llu (frames replayed %llu, deepest %d), stalls "
+        "%llu (%.0f ms), slowdowns %llu; sent %llu B, received %llu B, bad messages %llu\n",
+        count(r.frames), count(r.rollbacks), count(r.replayedFrames), r.deepestRollback,
+        count(r.stalls), r.stallMicros / 1000.0, count(r.slowdowns), count(link.bytesSent),
+        count(link.bytesReceived), count(link.badPackets));
 }
 
 void OnlinePlay::begin() {
@@ -52,6 +72,7 @@ void OnlinePlay::begin() {
     game_ = std::make_unique<net::NetGame>(std::move(transport),
                                            printHashes_ ? &printHash : net::Rollback::ConfirmedFrame{});
     net::NetGame& game = *game_;
+    game.setNotice([](const std::string& line) { std::printf("zirkovad: %s\n", line.c_str()); });
     game.setMatchEnded([&game](net::MatchEnd why) {
         if (why == net::MatchEnd::desync) {
             const std::string text =
@@ -80,9 +101,11 @@ void OnlinePlay::end() {
     pause.set(false);
     web_.setWhilePaused(nullptr);
     web_.setKeepPaceWhenHidden(false);
+    reportMatch();
     peer_.reset();
     game_->closeLink();
     game_.reset();
+    framesReported_ = 0;
     zo_game_state(static_cast<int>(GameState::alone), "");
 }
 

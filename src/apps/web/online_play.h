@@ -33,11 +33,13 @@ class OnlinePlay final : public pc::Backend {
     void followLink();
     void begin();
     void end();
+    void reportMatch();
 
     platform::web::WebBackend& web_;
     bool printHashes_;
     std::unique_ptr<net::NetGame> game_;
     std::unique_ptr<net::PeerBackend> peer_;
+    uint64_t framesReported_ = 0;
 };
 
 }  // namespace web

@@ -1,0 +1,215 @@
+// Two pages play each other over WebRTC through two NAT routers (see web_online.sh, which sets
+// up the namespaces and runs this): the invitation and the answer are copied between the pages
+// as players would; a whole match gives the same frame hashes on both sides.
+//   ZIRKOVAD_ONLINE_FIGURES=1 also prints what the measurements take from each match.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { after, test } from 'node:test';
+
+import puppeteer from 'puppeteer-core';
+
+import { sleep } from './support.mjs';
+
+const id = process.env.ZIRKOVAD_ONLINE_ID;
+const ctl = process.env.ZIRKOVAD_ONLINE_CTL;
+const site = 'http://127.0.0.1:8000/';
+// The test's own STUN and TURN server, set as a player sets theirs.
+const ice = 'stun:198.51.100.1:3478,turn:zk:test@198.51.100.1:3478';
+const seed = 17418;  // Blue and Green meet in a straight line: three quick rounds
+const figures = process.env.ZIRKOVAD_ONLINE_FIGURES === '1';
+
+function network(...what) {
+  execFileSync('bash', [ctl, '--ctl', id, ...what], { stdio: 'inherit' });
+}
+
+const flags = ['--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--disable-features=WebRtcHideLocalIpsWithMdns'];
+const browsers = [];
+after(async () => {
+  for (const browser of browsers) await browser.close().catch(() => {});
+});
+
+// A side: its Chromium inside its LAN, one page, its console kept.
+async function side(name, wrapper, query) {
+  const browser = await puppeteer.launch({ executablePath: wrapper, pipe: true, headless: true,
+    args: [...flags], defaultViewport: { width: 1024, height: 768 } });
+  browsers.push(browser);
+  const page = (await browser.pages())[0];
+  const s = { name, browser, page, lines: [], errors: [] };
+  page.on('console', (message) => s.lines.push(message.text()));
+  page.on('pageerror', (error) => s.errors.push(error.message));
+  await page.goto(site + query);
+  return s;
+}
+async function closeSide(s) {
+  const at = browsers.indexOf(s.browser);
+  if (at >= 0) browsers.splice(at, 1);
+  await s.browser.close().catch(() => {});
+}
+
+const hashes = (s) => s.lines.filter((l) => l.startsWith('hash '));
+const status = (s) => s.page.$eval('#online-status', (e) => e.textContent);
+async function until(what, check, seconds = 20) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`gave up waiting for ${what}`);
+    await sleep(100);
+  }
+}
+const click = (s, selector) => s.page.$eval(selector, (e) => e.click());
+
+// The host invites, the friend opens the link, the host pastes the answer: both linked and
+// their games joined.
+async function meet(hostQuery = '') {
+  const host = await side('host', process.env.ZIRKOVAD_CHROMIUM_A, `?seed=${seed}&hashes=1&ice=${ice}${hostQuery}`);
+  await until('the page', () => host.page.evaluate(() => window.zirkovadOnline && zirkovadOnline.version > 0));
+  await click(host, '#online-open');
+  await click(host, '#online-invite');
+  const link = await until('the invitation', () => host.page.$eval('#online-link', (e) => e.value));
+  assert.match(link, /^http:\/\/127\.0\.0\.1:8000\/#join=[A-Za-z0-9_-]+$/);
+  // The friend's first visit: the link carries the invitation, the address the TURN server.
+  const friend = await side('friend', process.env.ZIRKOVAD_CHROMIUM_B, `?hashes=1&ice=${ice}${link.slice(link.indexOf('#'))}`);
+  const answer = await until('the answer', () => friend.page.$eval('#online-answer-out', (e) => e.value));
+  await host.page.$eval('#online-answer', (e, text) => { e.value = text; }, answer);
+  await click(host, '#online-connect');
+  for (const s of [host, friend]) {
+    await until(`${s.name} joined`, async () => /^Connected: you play/.test(await status(s)));
+  }
+  host.linkedAfter = await until('the link time', () => {
+    const line = host.lines.find((l) => l.startsWith('zirkovad: linked '));
+    return line && Number(/linked (\d+) ms/.exec(line)[1]);
+  });
+  return { host, friend };
+}
+
+const keys = { host: ['KeyX', 'ControlLeft'], friend: ['ArrowUp', 'Enter'] };
+async function hold(s, down) {
+  for (const key of keys[s.name]) await (down ? s.page.keyboard.down(key) : s.page.keyboard.up(key));
+}
+
+// F1 on the friend's side starts both; each holds its tank's keys (Blue down and firing, Green
+// up and firing) until the match is over; a key after the World's picture, both at the title.
+async function playMatch(host, friend, during) {
+  await friend.page.focus('#screen');
+  await host.page.focus('#screen');
+  await friend.page.keyboard.press('F1');
+  await until('the first frame', () => hashes(host).length > 0 && hashes(friend).length > 0);
+  await hold(host, true);
+  await hold(friend, true);
+  if (during) await during();
+  // In the third round, a key now and then on both sides: the World's picture after the match
+  // waits for one (and a match takes none but the players' own).
+  await until('the third round', () => rounds(host) === 3, 150);
+  await until('the match\'s end', async () => {
+    for (const s of [host, friend]) await s.page.keyboard.press('Space');
+    return host.lines.some(isFigures) && friend.lines.some(isFigures);
+  }, 120);
+  await hold(host, false);
+  await hold(friend, false);
+}
+const isFigures = (l) => l.startsWith('zirkovad: net:');
+const stallMs = (s) => Number(/stalls \d+ \((\d+) ms\)/.exec(s.lines.find(isFigures))[1]);
+const rounds = (s) => new Set(hashes(s).map((l) => l.split(' ')[1])).size;
+
+function sameMatch(host, friend) {
+  const a = hashes(host), b = hashes(friend);
+  assert.ok(a.length > 100, `only ${a.length} frames confirmed`);
+  assert.equal(rounds(host), 3, 'not a whole match of three rounds');
+  assert.deepEqual(b, a, 'the two sides\' frame hashes differ');
+  assert.deepEqual(host.errors.concat(friend.errors), []);
+}
+
+async function pairType(s) {
+  return s.page.evaluate(async () => (await zirkovadOnline.figures()).localType);
+}
+
+function report(what, host, friend, extra = {}) {
+  if (!figures) return;
+  console.log(JSON.stringify({ what, linkedAfterMs: host.linkedAfter, frames: hashes(host).length,
+    host: host.lines.find(isFigures), friend: friend.lines.find(isFigures), ...extra }));
+}
+
+test('behind two home routers: a direct link, a whole match, the same hashes; a hidden tab keeps its pace', async () => {
+  network('cone');
+  network('wire', '0', '0');
+  const { host, friend } = await meet();
+  let hiddenRate = 0;
+  await playMatch(host, friend, async () => {
+    await sleep(3000);
+    // The friend looks at another tab for a while: its game goes on at full pace.
+    const other = await friend.browser.newPage();
+    await other.bringToFront();
+    assert.ok(await friend.page.evaluate(() => document.hidden));
+    const before = hashes(host).length;
+    await sleep(4000);
+    hiddenRate = (hashes(host).length - before) / 4;
+    await friend.page.bringToFront();
+    await other.close();
+    await friend.page.focus('#screen');
+    await hold(friend, true);
+  });
+  sameMatch(host, friend);
+  // A hidden tab held to a frame a second would have kept the host waiting seconds.
+  assert.ok(stallMs(host) < 1000, `the host waited ${stallMs(host)} ms for the friend`);
+  // The relay's pair may be the first to answer; the direct one takes over once found.
+  await until('a direct pair', async () => await pairType(host) !== 'relay', 10).catch(() => {});
+  assert.notEqual(await pairType(host), 'relay', 'two cone routers should link directly');
+  report('cone', host, friend, { hiddenRate, wire: await host.page.evaluate(() => zirkovadOnline.figures()) });
+  await closeSide(host);
+  await closeSide(friend);
+});
+
+test('one router\'s mapping symmetric: the TURN relay carries a whole match', async () => {
+  network('symmetric');
+  try {
+    const { host, friend } = await meet();
+    assert.equal(await pairType(host) === 'relay' || await pairType(friend) === 'relay', true,
+      'no relay between a symmetric and a cone router');
+    await playMatch(host, friend);
+    sameMatch(host, friend);
+    report('symmetric', host, friend, { wire: await host.page.evaluate(() => zirkovadOnline.figures()) });
+    await closeSide(host);
+    await closeSide(friend);
+  } finally {
+    network('cone');
+  }
+});
+
+test('150 ms round trip and 5 % loss each way: the same hashes, no stall', async () => {
+  network('wire', '75', '5');
+  try {
+    const { host, friend } = await meet();
+    const { roundTrip } = await host.page.evaluate(() => zirkovadOnline.figures());
+    assert.ok(roundTrip >= 0.14, `a round trip of ${roundTrip} s, not through the delaying wire`);
+    await playMatch(host, friend);
+    sameMatch(host, friend);
+    for (const s of [host, friend]) {
+      assert.ok(stallMs(s) < 500, `${s.name} waited ${stallMs(s)} ms for the other`);
+    }
+    report('wire 75+5', host, friend);
+    await closeSide(host);
+    await closeSide(friend);
+  } finally {
+    network('wire', '0', '0');
+  }
+});
+
+test('the friend\'s tab closed mid-match: a notice, then the title, playable alone', async () => {
+  const { host, friend } = await meet();
+  await friend.page.focus('#screen');
+  await friend.page.keyboard.press('F1');
+  await until('the first frames', () => hashes(host).length > 40);
+  await friend.page.close();
+  const closedAt = Date.now();
+  await until('the notice', () => host.lines.includes('zirkovad: the other player is gone'), 8);
+  const noticed = Date.now() - closedAt;
+  assert.ok(noticed < 6000, `noticed after ${noticed} ms`);
+  assert.match(await status(host), /Your friend is gone/);
+  await until('the title, alone', () => host.page.evaluate(() => zirkovadOnline.alone === true), 15);
+  await closeSide(friend);
+  report('closed', host, friend, { noticedMs: noticed });
+  await closeSide(host);
+});
