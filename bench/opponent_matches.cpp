@@ -24,7 +24,7 @@ namespace {
 // Presses and releases its tank's keys at random, a few changes a second.
 class RandomKeys final : public pc::InputSource {
   public:
-    RandomKeys(const platform::SeatKeys& keys, uint32_t seed) : keys_(keys), state_(seed | 1) {}
+    RandomKeys(const pc::SeatKeys& keys, uint32_t seed) : keys_(keys), state_(seed | 1) {}
 
     void poll(pc::Pc& pc, std::vector<uint8_t>& bytes) override {
         const uint16_t tick = pc.biosByte(pc::biosTickCount);
@@ -53,7 +53,7 @@ class RandomKeys final : public pc::InputSource {
         return state_;
     }
 
-    platform::SeatKeys keys_;
+    pc::SeatKeys keys_;
     uint32_t state_;
     uint16_t lastTick_ = 0;
     bool down_[5] = {};
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     const std::string_view players[3] = {"", argv[1], argv[2]};
     const uint64_t first = std::strtoull(argv[3], nullptr, 10);
     const int count = std::atoi(argv[4]);
-    const platform::PadLayout keys = keyboard::padLayout();
+    const pc::SeatLayout keys = keyboard::padLayout();
     std::istringstream text("wait 40\ntap F1\n");
     auto script = std::get<platform::headless::Script>(platform::headless::parseScript(text));
     // Played to the end: the overview then waits for a key that never comes. A match still

@@ -82,7 +82,7 @@ class ScreenWorld {
     // The keys decide the next frame's move, as the steering would: a key held in the frame
     // before moves the tank, the first frame only turns it.
     void follow(const std::vector<uint8_t>& bytes) {
-        const platform::SeatKeys keys = keyboard::padLayout().seats[me_];
+        const pc::SeatKeys keys = keyboard::padLayout().seats[me_];
         const uint8_t codes[5] = {keys.up, keys.down, keys.left, keys.right, keys.fire};
         for (uint8_t byte : bytes) {
             for (int i = 0; i < 5; i++) {
@@ -279,7 +279,7 @@ class Watched final : public pc::InputSource {
 
   private:
     opponent::ComputerPlayer computer_;
-    platform::SeatKeys keys_;
+    pc::SeatKeys keys_;
     MatchRecord& record_;
 };
 

@@ -33,7 +33,7 @@ void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 PadMode padModeOf(const pc::Pc& pc) {
-    return pc.getInterruptVector(9) == &pc::biosKeyboardInterrupt ? PadMode::menu : PadMode::play;
+    return pc::biosReadsKeyboard(pc) ? PadMode::menu : PadMode::play;
 }
 
 std::optional<pc::PcKey> padKeyFor(const PadLayout& layout, int seat, PadControl control,
