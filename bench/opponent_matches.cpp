@@ -28,7 +28,7 @@ class RandomKeys final : public pc::InputSource {
 
     void poll(pc::Pc& pc, std::vector<uint8_t>& bytes) override {
         const uint16_t tick = pc.biosByte(pc::biosTickCount);
-        if (tick == lastTick_ || platform::padModeOf(pc) != platform::PadMode::play) {
+        if (tick == lastTick_ || pc::biosReadsKeyboard(pc)) {
             return;
         }
         lastTick_ = tick;
