@@ -10,6 +10,7 @@ namespace pc {
 
 struct SeatKeys {
     uint8_t up = 0, down = 0, left = 0, right = 0, fire = 0;  // 0: none
+    uint8_t otherDown = 0;  // a second down key the keyboard has (pads play only `down`)
 };
 
 struct SeatLayout {

@@ -57,6 +57,11 @@ PadMode padModeOf(const pc::Pc& pc);
 using pc::SeatKeys;
 using PadLayout = pc::SeatLayout;
 
+// The PC key that sends the make code `code` of the game's key table: the cursor block's with
+// E0h, as a keyboard's separate cursor keys send them (the keypad would type digits under Num
+// Lock). None for 0.
+std::optional<pc::PcKey> pcKeyOfMake(uint8_t code);
+
 // The key a control of the pad in `seat` (1 Blue, 2 Green) stands for, if any.
 //   both modes: d-pad and stick      the player's direction keys
 //               Back                 Esc
