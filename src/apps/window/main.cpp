@@ -83,6 +83,8 @@ void fatalSignal(int) {
         reportStarted = 1;
         writeAll(fatalReport, fatalReportLength);
     }
+    net::removePortMappingInSignalHandler();  // else the router forwards the port until its lease
+                                              // ends
     _exit(1);
 }
 
@@ -253,6 +255,7 @@ int main(int argc, char** argv) {
         network->game->closeLink();
         network->game.reset();  // while the PC it wrapped is still there
     }
+    network->mapping.reset();
 
     backend->close();  // the report belongs on the terminal, after the window has gone
     reportStarted = 1;
