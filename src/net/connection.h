@@ -51,6 +51,8 @@ class Connection {
     bool isHost() const { return isHost_; }
     uint64_t seed() const { return seed_; }
     uint16_t port() const;
+    // The other side's address as this side reaches it ("10.0.0.2"); empty before it is known.
+    std::string peerAddress() const;
     const JoinCode& code() const { return code_; }
 
     // Unreliable messages are for what the next one repeats anyway.

@@ -40,7 +40,9 @@ bool onTheInternet(const std::string& address) {
         return false;
     }
     const uint32_t a = ntohl(in.s_addr);
-    const auto within = [a](uint32_t net, int bits) { return (a >> (32 - bits)) == (net >> (32 - bits)); };
+    const auto within = [a](uint32_t net, int bits) {
+        return (a >> (32 - bits)) == (net >> (32 - bits));
+    };
     return !(within(0x00000000, 8) || within(0x0A000000, 8) || within(0x64400000, 10) ||
              within(0x7F000000, 8) || within(0xA9FE0000, 16) || within(0xAC100000, 12) ||
              within(0xC0A80000, 16) || a >= 0xE0000000);
@@ -61,8 +63,8 @@ SignalRemoval signalRemoval;
 void prepareNatPmpRemoval(int socket, uint16_t port) {
     signalRemoval.ready.store(false);
     // Version 0, UDP; the private port; public port and lifetime 0 remove it.
-    const unsigned char request[12] = {0, 1, 0, 0, static_cast<unsigned char>(port >> 8),
-                                       static_cast<unsigned char>(port & 0xFF)};
+    const unsigned char request[12] = {
+        0, 1, 0, 0, static_cast<unsigned char>(port >> 8), static_cast<unsigned char>(port & 0xFF)};
     std::memcpy(signalRemoval.natPmpRequest, request, sizeof request);
     signalRemoval.natPmpSocket = socket;
     signalRemoval.upnp = false;
@@ -87,15 +89,15 @@ void prepareUpnpRemoval(const std::string& controlUrl, const std::string& servic
         return;
     }
     char body[1024];
-    const int bodyLength = std::snprintf(
-        body, sizeof body,
-        "<?xml version=\"1.0\"?>\r\n<s:Envelope "
-        "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-        "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><s:Body>"
-        "<u:DeletePortMapping xmlns:u=\"%s\"><NewRemoteHost></NewRemoteHost>"
-        "<NewExternalPort>%u</NewExternalPort><NewProtocol>UDP</NewProtocol>"
-        "</u:DeletePortMapping></s:Body></s:Envelope>\r\n",
-        serviceType.c_str(), externalPort);
+    const int bodyLength =
+        std::snprintf(body, sizeof body,
+                      "<?xml version=\"1.0\"?>\r\n<s:Envelope "
+                      "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                      "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><s:Body>"
+                      "<u:DeletePortMapping xmlns:u=\"%s\"><NewRemoteHost></NewRemoteHost>"
+                      "<NewExternalPort>%u</NewExternalPort><NewProtocol>UDP</NewProtocol>"
+                      "</u:DeletePortMapping></s:Body></s:Envelope>\r\n",
+                      serviceType.c_str(), externalPort);
     if (bodyLength <= 0 || static_cast<size_t>(bodyLength) >= sizeof body) {
         return;
     }
@@ -125,8 +127,9 @@ int awaitNatPmp(natpmp_t& natpmp, natpmpresp_t& response, uint64_t deadline) {
         timeval timeout{};
         getnatpmprequesttimeout(&natpmp, &timeout);
         const uint64_t left = deadline - now;
-        const uint64_t wait = std::min<uint64_t>(
-            left, static_cast<uint64_t>(std::max<long>(0, timeout.tv_sec * 1000 + timeout.tv_usec / 1000)));
+        const uint64_t wait =
+            std::min<uint64_t>(left, static_cast<uint64_t>(std::max<long>(
+                                         0, timeout.tv_sec * 1000 + timeout.tv_usec / 1000)));
         timeout = {static_cast<time_t>(wait / 1000), static_cast<suseconds_t>(wait % 1000 * 1000)};
         fd_set readable;
         FD_ZERO(&readable);
@@ -256,10 +259,9 @@ struct PortMapping::Worker {
         int error = 0;
         // One search: routers of later versions answer for the first too, and each type
         // searched for would take as long again.
-        UPNPDev* devices = upnpDiscoverDevice(
-            "urn:schemas-upnp-org:device:InternetGatewayDevice:1",
-            static_cast<int>(settings.upnpSearchMilliseconds), nullptr, nullptr,
-            UPNP_LOCAL_PORT_ANY, 0, 2, &error);
+        UPNPDev* devices = upnpDiscoverDevice("urn:schemas-upnp-org:device:InternetGatewayDevice:1",
+                                              static_cast<int>(settings.upnpSearchMilliseconds),
+                                              nullptr, nullptr, UPNP_LOCAL_PORT_ANY, 0, 2, &error);
         if (devices == nullptr) {
             return std::nullopt;
         }

@@ -238,6 +238,9 @@ int main(int argc, char** argv) {
         net::NetGame& game = *network->game;
         platform::PauseState& pause = backend->pause();
         pause.setPauseOnFocusLoss(false);
+        const bool host = game.connection().isHost();
+        pause.setTanks(host ? "Blue" : "Green", host ? "Green" : "Blue");
+        backend->setNetworkStatus(&game.status());
         pause.setListener([&game](bool paused) { game.setPaused(paused); });
         game.setPauseListener([&pause](bool paused) { pause.set(paused); });
         backend->setWhilePaused([&game] { game.service(0, net::NetGame::Waiting::other); });
@@ -252,6 +255,7 @@ int main(int argc, char** argv) {
     computers.installInto(*backend);
     const shell::RunResult result = shell::runGame(network->seed);
     if (network->game) {
+        backend->setNetworkStatus(nullptr);
         network->game->closeLink();
         network->game.reset();  // while the PC it wrapped is still there
     }
