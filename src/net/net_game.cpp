@@ -43,7 +43,7 @@ Ready readiness() {
     return {hash, pc::randomDraws()};
 }
 
-NetGame::NetGame(std::unique_ptr<Connection> connection, Rollback::ConfirmedFrame onConfirmed)
+NetGame::NetGame(std::unique_ptr<Transport> connection, Rollback::ConfirmedFrame onConfirmed)
     : connection_(std::move(connection)),
       rollback_(*this, connection_->isHost() ? 1 : 2,
                 [this](const std::vector<play::FieldHash>& fields, int round, int frame) {
@@ -199,9 +199,7 @@ bool NetGame::startMatch() {
             break;
         }
         if (!connection_->connected()) {
-            showStatus("(waiting: code " + toString(connection_->code()) + " port " +
-                           std::to_string(connection_->port()) + ")",
-                       statusColour);
+            showStatus("(" + connection_->waitingText() + ")", statusColour);
         } else {
             showStatus("(waiting for the other player)", statusColour);
         }

@@ -24,14 +24,14 @@ std::string NetworkStatus::banner() const {
     if (phase_ != Phase::connected || inMatch_) {
         return {};
     }
-    return "Network game with " + peer_ + ": you play " + ourTank_;
+    return "Network game" + (peer_.empty() ? "" : " with " + peer_) + ": you play " + ourTank_;
 }
 
 std::string NetworkStatus::notice() const {
     if (phase_ != Phase::gone) {
         return {};
     }
-    return "The other player (" + peer_ + ") is gone: press a key";
+    return "The other player" + (peer_.empty() ? "" : " (" + peer_ + ")") + " is gone: press a key";
 }
 
 }  // namespace platform

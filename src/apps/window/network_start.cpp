@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "apps/runner/frame_hashes.h"
+#include "net/connection.h"
 #include "net/join_code.h"
 
 namespace window {
