@@ -66,4 +66,45 @@ bool clearPath(const TerrainMap& map, Point from, int direction, int along) {
     return true;
 }
 
+namespace {
+
+int hardness(Ground ground) {
+    switch (ground) {
+        case Ground::open:
+            return 0;
+        case Ground::dirt:
+            return 1;
+        case Ground::unknown:
+            return 2;
+        case Ground::solid:
+            break;
+    }
+    return 3;
+}
+
+Ground harder(Ground a, Ground b) {
+    return hardness(a) >= hardness(b) ? a : b;
+}
+
+}  // namespace
+
+Ground groundAlong(const TerrainMap& map, Point from, int direction, int along) {
+    Ground worst = Ground::open;
+    for (int k = 4; k < along - reach && worst != Ground::solid; k++) {
+        worst = harder(worst,
+                       map.groundAt(from.x + k * stepX[direction], from.y + k * stepY[direction]));
+    }
+    return worst;
+}
+
+Ground groundBetween(const TerrainMap& map, Point from, Point to) {
+    const int steps = chebyshev(from, to);
+    Ground worst = Ground::open;
+    for (int k = 4; k < steps - reach && worst != Ground::solid; k++) {
+        worst = harder(worst, map.groundAt(from.x + (to.x - from.x) * k / steps,
+                                           from.y + (to.y - from.y) * k / steps));
+    }
+    return worst;
+}
+
 }  // namespace opponent
