@@ -52,9 +52,11 @@ void observe(const rounds::RoundState& state, int, int, void* context) {
                 const auto worldY = [&](int y) {
                     return y - opponent::TerrainMap::origin.y + state.baseY[p];
                 };
-                std::fprintf(stderr, " aim %s thinks (%d,%d) goal (%d,%d)",
-                             computer->brain().aimName(), worldX(at.x), worldY(at.y),
-                             worldX(goal.x), worldY(goal.y));
+                std::fprintf(stderr, " aim %s/%d thinks (%d,%d) goal (%d,%d) keys %d%s",
+                             computer->brain().aimName(),
+                             static_cast<int>(computer->brain().approach()), worldX(at.x),
+                             worldY(at.y), worldX(goal.x), worldY(goal.y),
+                             computer->held().direction, computer->held().fire ? "F" : "");
             }
         }
         std::fprintf(stderr, "\n");

@@ -17,8 +17,8 @@ constexpr int dangerDistance = 44;
 constexpr int longestBlindDrive = 8;
 // A tank that has stood this long is worth shots that chew through dirt to it.
 constexpr int stillBeforeChewing = 6;
-// Shots cost energy; with less than this (meter columns) it keeps them for a tank in the open.
-constexpr int chewingReserve = 12;
+// Shots cost energy; with less than this to spare it keeps them for a tank in the open.
+constexpr int chewingReserve = 2400;
 // A barrel reaches this far as a threat: about a view.
 constexpr int threatReach = 76;
 // Moving this far, or a change in the other's shield, counts as getting somewhere.
@@ -84,7 +84,7 @@ void Brain::startRound() {
     hesitateFrames_ = 0;
 }
 
-bool Brain::needsHome(const Senses& senses, const TerrainMap& map) const {
+int Brain::spareEnergy(const Senses& senses, const TerrainMap& map) const {
     // Sampled along the straight way back, with a quarter more for the bends.
     const Point home = TerrainMap::origin;
     const int way = chebyshev(senses.self, home);
@@ -96,7 +96,7 @@ bool Brain::needsHome(const Senses& senses, const TerrainMap& map) const {
         cost += sampleEvery * homeCostOf(map.groundAt(at.x, at.y));
     }
     cost += cost / 4;
-    return senses.own.energy * meterStep < cost + traits_.homeMargin;
+    return senses.own.energy * meterStep - cost - traits_.homeMargin;
 }
 
 KeyIntent Brain::go(const Senses& senses, Point goal, const TerrainMap& map) {
@@ -190,7 +190,8 @@ KeyIntent Brain::judge(const Senses& senses, const TerrainMap& map) {
     const bool topUp = traits_.plansRefuel && !senses.otherInView &&
                        chebyshev(senses.self, TerrainMap::origin) < 48 &&
                        (senses.own.energy < fullMeter - 10 || senses.own.shield < fullMeter - 6);
-    if (needsHome(senses, map) || retreat || topUp) {
+    spare_ = spareEnergy(senses, map);
+    if (spare_ < 0 || retreat || topUp) {
         aim_ = Aim::home;
     }
     if (approach_ == Approach::homeFirst && aim_ != Aim::refuel) {
@@ -335,11 +336,14 @@ std::optional<KeyIntent> Brain::dodge(const Senses& senses, const TerrainMap& ma
             !clearPath(map, shot.head, shot.direction, pass->along - 1)) {
             continue;
         }
-        // Sideways out of its line, where the ground lets the tank move at once.
+        // Sideways out of its line, where the ground lets the tank move at once, and not into
+        // the barrel's line either.
         for (int turn : {2, 6}) {
             const int d = (shot.direction + turn) & 7;
             const Point to{senses.self.x + 2 * stepX[d], senses.self.y + 2 * stepY[d]};
-            if (openAround(map, to)) {
+            const std::optional<Pass> after = shotPass(shot.head, shot.direction, to);
+            if (openAround(map, to) && (!after || after->miss > pass->miss) &&
+                !inLineOfFire(senses, map, to)) {
                 return KeyIntent{d, false};
             }
         }
@@ -353,7 +357,8 @@ int Brain::lineUp(const Senses& senses, Point target, const TerrainMap& map) {
     int bestScore = 1 << 30;
     for (int d = 0; d < 8; d++) {
         const Point to{senses.self.x + stepX[d], senses.self.y + stepY[d]};
-        if (chebyshev(to, target) < closestApproach) {
+        if (chebyshev(to, target) < closestApproach ||
+            (traits_.dodges && inLineOfFire(senses, map, to))) {
             continue;
         }
         int miss = 1 << 20;
@@ -362,8 +367,7 @@ int Brain::lineUp(const Senses& senses, Point target, const TerrainMap& map) {
                 miss = std::min(miss, pass->miss);
             }
         }
-        const int score = miss * 8 + (openAround(map, to) ? 0 : 12) +
-                          (traits_.dodges && inLineOfFire(senses, map, to) ? 40 : 0);
+        const int score = miss * 8 + (openAround(map, to) ? 0 : 12);
         if (score < bestScore) {
             bestScore = score;
             best = d;
@@ -393,8 +397,8 @@ std::optional<KeyIntent> Brain::fight(const Senses& senses, const TerrainMap& ma
         const bool chewable = between == Ground::dirt || between == Ground::unknown;
         const bool worthChewing =
             pass->along < 12 ||
-            (senses.own.energy > chewingReserve && (senses.otherStillFrames >= stillBeforeChewing ||
-                                                    (traits_.fastDigs && pass->along < 40)));
+            (spare_ > chewingReserve && (senses.otherStillFrames >= stillBeforeChewing ||
+                                         (traits_.fastDigs && pass->along < 40)));
         if (open || (chewable && worthChewing)) {
             aim_ = Aim::fight;
             if (burstFrames_ == 0) {

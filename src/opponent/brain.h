@@ -63,7 +63,8 @@ class Brain {
     std::optional<KeyIntent> dodge(const Senses& senses, const TerrainMap& map);
     std::optional<KeyIntent> stepOutOfLine(const Senses& senses, const TerrainMap& map);
     int lineUp(const Senses& senses, Point target, const TerrainMap& map);
-    bool needsHome(const Senses& senses, const TerrainMap& map) const;
+    // Energy beyond what the way home costs and the margin kept; below 0 it is time to go.
+    int spareEnergy(const Senses& senses, const TerrainMap& map) const;
     bool inLineOfFire(const Senses& senses, const TerrainMap& map, Point at) const;
     bool canFireBack(const Senses& senses, const TerrainMap& map) const;
     void watchProgress(const Senses& senses);
@@ -91,6 +92,7 @@ class Brain {
     int lapseFrames_ = 0;
     int hesitateFrames_ = 0;
     int frame_ = 0;
+    int spare_ = 0;
 };
 
 // The tank's 7 x 7 square at `centre` is open ground as far as remembered.

@@ -197,8 +197,8 @@ class Beginner final : public ScriptedPlayer {
         // In sight on its screen and near a line: turn that way, then fire. It reacts late.
         const int dx = s.tankX[o] - x, dy = s.tankY[o] - y;
         const bool inView = std::abs(dx) <= 37 && dy >= -38 && dy <= 32;
-        const bool inLine = std::abs(dx) <= 2 || std::abs(dy) <= 2 ||
-                            std::abs(std::abs(dx) - std::abs(dy)) <= 2;
+        const bool inLine =
+            std::abs(dx) <= 2 || std::abs(dy) <= 2 || std::abs(std::abs(dx) - std::abs(dy)) <= 2;
         sightFrames_ = inView && inLine ? sightFrames_ + 1 : 0;
         if (sightFrames_ > 10) {
             const int wantX = std::abs(dx) <= 2 ? 0 : (dx > 0 ? 1 : -1);
@@ -255,8 +255,7 @@ class Beginner final : public ScriptedPlayer {
 
 // A scripted player by its name in the benchmarks: idle, sitter, digout, random, beginner.
 inline std::unique_ptr<ScriptedPlayer> makeScripted(std::string_view name, int player,
-                                                    const platform::SeatKeys& keys,
-                                                    uint32_t seed) {
+                                                    const platform::SeatKeys& keys, uint32_t seed) {
     if (name == "idle") {
         return std::make_unique<Idle>(player, keys, seed);
     }
