@@ -9,6 +9,12 @@ namespace {
 constexpr int longestShot = 120;
 constexpr int reach = 3;  // anything this near the other tank's centre takes the hit
 
+// The first pixel of its way that a shot can meet: nearer ones are its own tank's. Slanting,
+// the third pixel already lies more than three from the centre.
+int firstMet(int direction) {
+    return diagonal(direction) ? 3 : 4;
+}
+
 int nearness(int dx, int dy) {
     // The game's measure: Euclidean (truncated) near by, the larger part further out.
     dx = std::abs(dx);
@@ -56,7 +62,7 @@ std::optional<int> lineOfFire(Point from, Point target, int slack) {
 }
 
 bool clearPath(const TerrainMap& map, Point from, int direction, int along) {
-    for (int k = 4; k < along - reach; k++) {
+    for (int k = firstMet(direction); k < along - reach; k++) {
         const Ground ground =
             map.groundAt(from.x + k * stepX[direction], from.y + k * stepY[direction]);
         if (ground != Ground::open) {
@@ -90,7 +96,7 @@ Ground harder(Ground a, Ground b) {
 
 Ground groundAlong(const TerrainMap& map, Point from, int direction, int along) {
     Ground worst = Ground::open;
-    for (int k = 4; k < along - reach && worst != Ground::solid; k++) {
+    for (int k = firstMet(direction); k < along - reach && worst != Ground::solid; k++) {
         worst = harder(worst,
                        map.groundAt(from.x + k * stepX[direction], from.y + k * stepY[direction]));
     }

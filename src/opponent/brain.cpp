@@ -28,6 +28,8 @@ constexpr int sideOffset = 26;
 // A beginner's lapse: how long it forgets, and how often it stops to think.
 constexpr int lapseLength = 250;
 constexpr int hesitateEvery = 45;
+// Firing this long without the other's shield going down, it stops chewing for a while.
+constexpr int wastedFireFrames = 90;
 
 // Energy per pixel of the way home as far as the map tells: a tunnel is cheap, dirt dear, and
 // what it has not seen may be dirt or a way round rock.
@@ -123,6 +125,7 @@ KeyIntent Brain::decide(const Senses& senses, const TerrainMap& map) {
     }
     blindFrames_ = 0;
     KeyIntent intent = judge(senses, map);
+    firing_ = intent.fire;
     if (traits_.lapseEvery > 0) {
         // A beginner now and then stops to think, and forgets where the other went.
         if (hesitateFrames_ > 0) {
@@ -141,8 +144,17 @@ KeyIntent Brain::decide(const Senses& senses, const TerrainMap& map) {
     return intent;
 }
 
-void Brain::watchProgress(const Senses& senses) {
+void Brain::watchProgress(const Senses& senses, bool firing) {
     const bool refuelling = aim_ == Aim::refuel;
+    if (senses.other.shield < otherShieldSeen_) {
+        wastedFrames_ = 0;
+    } else if (firing && ++wastedFrames_ > wastedFireFrames) {
+        // Shot after shot and nothing to show for it: dirt too deep, or something that stops
+        // shots that it took for dirt.
+        noChewingUntil_ = frame_ + traits_.patienceFrames;
+        changeApproach(senses);
+        return;
+    }
     if (refuelling || chebyshev(senses.self, anchor_) >= progressDistance ||
         senses.other.shield < otherShieldSeen_) {
         anchor_ = senses.self;
@@ -154,8 +166,13 @@ void Brain::watchProgress(const Senses& senses) {
     if (++sinceProgress_ < traits_.patienceFrames) {
         return;
     }
+    changeApproach(senses);
+}
+
+void Brain::changeApproach(const Senses& senses) {
     // Stuck: come at it some other way.
     sinceProgress_ = 0;
+    wastedFrames_ = 0;
     anchor_ = senses.self;
     switch (approach_) {
         case Approach::direct:
@@ -183,6 +200,7 @@ KeyIntent Brain::judge(const Senses& senses, const TerrainMap& map) {
     const bool atHome = chebyshev(senses.self, TerrainMap::origin) <= baseZone - 4;
     if (aim_ == Aim::refuel && (senses.own.energy >= fullMeter && senses.own.shield >= fullMeter)) {
         aim_ = Aim::search;
+        approach_ = Approach::direct;  // a fresh start
     }
     const bool retreat = senses.own.shield <= traits_.shieldRetreat &&
                          senses.own.shield < senses.other.shield && !atHome;
@@ -203,7 +221,7 @@ KeyIntent Brain::judge(const Senses& senses, const TerrainMap& map) {
     if (aim_ == Aim::home && atHome) {
         aim_ = Aim::refuel;
     }
-    watchProgress(senses);
+    watchProgress(senses, firing_);
 
     // Out of a barrel's line it cannot answer, before anything else.
     if (traits_.dodges && inLineOfFire(senses, map, senses.self) && !canFireBack(senses, map)) {
@@ -396,10 +414,13 @@ std::optional<KeyIntent> Brain::fight(const Senses& senses, const TerrainMap& ma
         // hides, or one near by; a moving one far off through dirt is energy thrown away.
         const bool chewable = between == Ground::dirt || between == Ground::unknown;
         const bool worthChewing =
-            pass->along < 12 ||
-            (spare_ > chewingReserve && (senses.otherStillFrames >= stillBeforeChewing ||
-                                         (traits_.fastDigs && pass->along < 40)));
-        if (open || (chewable && worthChewing)) {
+            frame_ >= noChewingUntil_ &&
+            (pass->along < 12 ||
+             (spare_ > chewingReserve && (senses.otherStillFrames >= stillBeforeChewing ||
+                                          (traits_.fastDigs && pass->along < 40))));
+        // Shots in the open cost energy too: only with some to spare, or to answer its fire.
+        const bool worthFiring = spare_ > 0 || inLineOfFire(senses, map, senses.self);
+        if ((open && worthFiring) || (chewable && worthChewing)) {
             aim_ = Aim::fight;
             if (burstFrames_ == 0) {
                 burstDirection_ = *line;

@@ -67,7 +67,8 @@ class Brain {
     int spareEnergy(const Senses& senses, const TerrainMap& map) const;
     bool inLineOfFire(const Senses& senses, const TerrainMap& map, Point at) const;
     bool canFireBack(const Senses& senses, const TerrainMap& map) const;
-    void watchProgress(const Senses& senses);
+    void watchProgress(const Senses& senses, bool firing);
+    void changeApproach(const Senses& senses);
     KeyIntent attack(const Senses& senses, Point target, const TerrainMap& map);
     KeyIntent go(const Senses& senses, Point goal, const TerrainMap& map);
 
@@ -93,6 +94,9 @@ class Brain {
     int hesitateFrames_ = 0;
     int frame_ = 0;
     int spare_ = 0;
+    bool firing_ = false;
+    int wastedFrames_ = 0;
+    int noChewingUntil_ = 0;
 };
 
 // The tank's 7 x 7 square at `centre` is open ground as far as remembered.
