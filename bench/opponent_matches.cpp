@@ -19,7 +19,7 @@
 #include "platform/headless/script.h"
 #include "play/match.h"
 #include "rounds/round_state.h"
-#include "scripted_players.h"
+#include "support/scripted_players.h"
 
 namespace {
 

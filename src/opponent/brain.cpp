@@ -1,5 +1,6 @@
 #include "opponent/brain.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "opponent/aiming.h"
@@ -84,6 +85,7 @@ void Brain::startRound() {
     sideReached_ = false;
     lapseFrames_ = 0;
     hesitateFrames_ = 0;
+    trailSteps_ = 0;
 }
 
 int Brain::spareEnergy(const Senses& senses, const TerrainMap& map) const {
@@ -97,6 +99,8 @@ int Brain::spareEnergy(const Senses& senses, const TerrainMap& map) const {
                        senses.self.y + (home.y - senses.self.y) * k / way};
         cost += sampleEvery * homeCostOf(map.groundAt(at.x, at.y));
     }
+    // Back the way it came is all tunnel, however long.
+    cost = std::min(cost, trailSteps_ * homeCostOf(Ground::open));
     cost += cost / 4;
     return senses.own.energy * meterStep - cost - traits_.homeMargin;
 }
@@ -208,6 +212,12 @@ KeyIntent Brain::judge(const Senses& senses, const TerrainMap& map) {
     const bool topUp = traits_.plansRefuel && !senses.otherInView &&
                        chebyshev(senses.self, TerrainMap::origin) < 48 &&
                        (senses.own.energy < fullMeter - 10 || senses.own.shield < fullMeter - 6);
+    if (atHome) {
+        trailSteps_ = 0;
+    } else if (senses.self != lastSelf_) {
+        trailSteps_++;
+    }
+    lastSelf_ = senses.self;
     spare_ = spareEnergy(senses, map);
     if (spare_ < 0 || retreat || topUp) {
         aim_ = Aim::home;

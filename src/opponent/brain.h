@@ -94,6 +94,9 @@ class Brain {
     int hesitateFrames_ = 0;
     int frame_ = 0;
     int spare_ = 0;
+    // Steps since it left its base: the way back along its own tunnel is no longer.
+    int trailSteps_ = 0;
+    Point lastSelf_{};
     bool firing_ = false;
     int wastedFrames_ = 0;
     int noChewingUntil_ = 0;
