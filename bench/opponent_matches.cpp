@@ -20,6 +20,7 @@
 #include "play/match.h"
 #include "rounds/round_state.h"
 #include "support/scripted_players.h"
+#include "world/world.h"
 
 namespace {
 
@@ -57,11 +58,34 @@ void observe(const rounds::RoundState& state, int, int, void* context) {
                              static_cast<int>(computer->brain().approach()), worldX(at.x),
                              worldY(at.y), worldX(goal.x), worldY(goal.y),
                              computer->held().direction, computer->held().fire ? "F" : "");
+                if (const std::optional<opponent::Point> base = computer->otherBase()) {
+                    std::fprintf(stderr, " base? (%d,%d)", worldX(base->x), worldY(base->y));
+                }
             }
         }
         std::fprintf(stderr, "\n");
     }
     if (watch.dumpAt == watch.frames) {
+        for (int y = state.tankY[1] - 4; y <= state.tankY[1] + 4; y++) {
+            for (int x = state.tankX[1] - 30; x <= state.tankX[1] + 4; x++) {
+                std::fputc("0123456789abcdef"[world::worldGet(static_cast<int16_t>(x),
+                                                              static_cast<int16_t>(y)) &
+                                              15],
+                           stderr);
+            }
+            std::fputc('\n', stderr);
+        }
+        if (const opponent::ComputerPlayer* computer = watch.computers[1]) {
+            for (int y = state.tankY[1] - 4; y <= state.tankY[1] + 4; y++) {
+                for (int x = state.tankX[1] - 30; x <= state.tankX[1] + 4; x++) {
+                    const int mx = x - state.baseX[1] + opponent::TerrainMap::origin.x;
+                    const int my = y - state.baseY[1] + opponent::TerrainMap::origin.y;
+                    const uint8_t c = computer->map().at(mx, my);
+                    std::fputc(c == 255 ? '?' : "0123456789abcdef"[c & 15], stderr);
+                }
+                std::fputc('\n', stderr);
+            }
+        }
         for (int p = 1; p <= 2; p++) {
             if (const opponent::ComputerPlayer* computer = watch.computers[p]) {
                 // The computer's map around it: . open, d dirt, # solid, ? unknown; passages in

@@ -103,6 +103,19 @@ Ground groundAlong(const TerrainMap& map, Point from, int direction, int along) 
     return worst;
 }
 
+bool meetsBaseWall(Point from, int direction, int along, Point base) {
+    constexpr int half = 17;    // the walls stand this far from the centre
+    constexpr int opening = 3;  // the openings reach this far either side of its column
+    for (int k = firstMet(direction); k < along - reach; k++) {
+        const int dx = std::abs(from.x + k * stepX[direction] - base.x);
+        const int dy = std::abs(from.y + k * stepY[direction] - base.y);
+        if ((dx == half && dy <= half) || (dy == half && dx > opening && dx <= half)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Ground groundBetween(const TerrainMap& map, Point from, Point to) {
     const int steps = chebyshev(from, to);
     Ground worst = Ground::open;

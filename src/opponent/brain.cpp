@@ -309,6 +309,11 @@ KeyIntent Brain::attack(const Senses& senses, Point target, const TerrainMap& ma
     return go(senses, target, map);
 }
 
+bool Brain::meetsWall(const Senses& senses, Point from, int direction, int along) const {
+    return meetsBaseWall(from, direction, along, TerrainMap::origin) ||
+           (senses.otherBase && meetsBaseWall(from, direction, along, *senses.otherBase));
+}
+
 bool Brain::inLineOfFire(const Senses& senses, const TerrainMap& map, Point at) const {
     if (!senses.otherInView || senses.otherDirection == noDirection) {
         return false;
@@ -318,7 +323,8 @@ bool Brain::inLineOfFire(const Senses& senses, const TerrainMap& map, Point at) 
         return false;
     }
     // Dirt between only holds its shots up; walls and rock stop them.
-    return groundAlong(map, senses.otherAt, senses.otherDirection, pass->along) != Ground::solid;
+    return !meetsWall(senses, senses.otherAt, senses.otherDirection, pass->along) &&
+           groundAlong(map, senses.otherAt, senses.otherDirection, pass->along) != Ground::solid;
 }
 
 bool Brain::canFireBack(const Senses& senses, const TerrainMap& map) const {
@@ -334,7 +340,8 @@ bool Brain::canFireBack(const Senses& senses, const TerrainMap& map) const {
         return false;
     }
     const std::optional<Pass> pass = shotPass(senses.self, *line, senses.otherAt);
-    return groundAlong(map, senses.self, *line, pass->along) == Ground::open;
+    return !meetsWall(senses, senses.self, *line, pass->along) &&
+           groundAlong(map, senses.self, *line, pass->along) == Ground::open;
 }
 
 std::optional<KeyIntent> Brain::stepOutOfLine(const Senses& senses, const TerrainMap& map) {
@@ -418,7 +425,9 @@ std::optional<KeyIntent> Brain::fight(const Senses& senses, const TerrainMap& ma
     const std::optional<int> line = lineOfFire(senses.self, target, traits_.aimSlack);
     if (line) {
         const std::optional<Pass> pass = shotPass(senses.self, *line, target);
-        const Ground between = groundAlong(map, senses.self, *line, pass->along);
+        const Ground between = meetsWall(senses, senses.self, *line, pass->along)
+                                   ? Ground::solid
+                                   : groundAlong(map, senses.self, *line, pass->along);
         const bool open = between == Ground::open;
         // Shots chew dirt away faster than the tank digs: worth it at a tank that stands or
         // hides, or one near by; a moving one far off through dirt is energy thrown away.

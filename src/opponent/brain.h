@@ -67,6 +67,7 @@ class Brain {
     int spareEnergy(const Senses& senses, const TerrainMap& map) const;
     bool inLineOfFire(const Senses& senses, const TerrainMap& map, Point at) const;
     bool canFireBack(const Senses& senses, const TerrainMap& map) const;
+    bool meetsWall(const Senses& senses, Point from, int direction, int along) const;
     void watchProgress(const Senses& senses, bool firing);
     void changeApproach(const Senses& senses);
     KeyIntent attack(const Senses& senses, Point target, const TerrainMap& map);

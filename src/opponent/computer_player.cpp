@@ -19,8 +19,9 @@ void ComputerPlayer::poll(pc::Pc& pc, std::vector<uint8_t>& bytes) {
     const bool frame = !haveTick_ || tick != lastTick_;
     haveTick_ = true;
     lastTick_ = tick;
+    // Between frames only a change of screen matters; the round's banner is not a new match.
     if (frame || !matchRunning || !playScreenShown(pc.videoMemory())) {
-        look(pc.videoMemory(), matchRunning && frame, bytes);
+        look(pc.videoMemory(), matchRunning, bytes);
     }
 }
 

@@ -40,6 +40,8 @@ class ComputerPlayer final : public pc::InputSource {
     const KeyIntent& held() const { return keys_.held(); }
     Point position() const { return self_.position(); }
     const TerrainMap& map() const { return map_; }
+    // Where it believes the other base to be, once seen.
+    std::optional<Point> otherBase() const { return tracker_.base(); }
 
   private:
     struct Glimpse {
