@@ -8,7 +8,7 @@ target_link_options(zirkovad-headless PRIVATE
 
 file(GLOB ZIRKOVAD_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 add_library(zirkovad_web STATIC ${ZIRKOVAD_WEB_SOURCES})
-target_link_libraries(zirkovad_web PUBLIC zirkovad_game)
+target_link_libraries(zirkovad_web PUBLIC zirkovad_platform)
 target_compile_options(zirkovad_web PRIVATE ${ZIRKOVAD_WARNINGS})
 
 set(ZIRKOVAD_SITE ${CMAKE_BINARY_DIR}/site)
