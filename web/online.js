@@ -514,16 +514,16 @@
     const figures = { sent: online.bytesSent, received: online.bytesReceived, wireSent: 0, wireReceived: 0, relay: false };
     if (!online.connection) return figures;
     const report = await online.connection.getStats();
-    report.forEach(function (s) {
-      if (s.type === 'candidate-pair' && s.nominated && s.state === 'succeeded') {
-        figures.wireSent = s.bytesSent;
-        figures.wireReceived = s.bytesReceived;
-        const local = report.get(s.localCandidateId), remote = report.get(s.remoteCandidateId);
-        figures.relay = (local && local.candidateType === 'relay') || (remote && remote.candidateType === 'relay');
-        figures.roundTrip = s.currentRoundTripTime;
-        figures.localType = local && local.candidateType;
-        figures.remoteType = remote && remote.candidateType;
-      }
+    report.forEach(function (t) {
+      const s = t.type === 'transport' && report.get(t.selectedCandidatePairId);
+      if (!s) return;
+      figures.wireSent = s.bytesSent;
+      figures.wireReceived = s.bytesReceived;
+      figures.roundTrip = s.currentRoundTripTime;
+      const local = report.get(s.localCandidateId), remote = report.get(s.remoteCandidateId);
+      figures.localType = local && local.candidateType;
+      figures.remoteType = remote && remote.candidateType;
+      figures.relay = figures.localType === 'relay' || figures.remoteType === 'relay';
     });
     return figures;
   };

@@ -54,10 +54,12 @@ NFT
 # Router a's link to the public side runs through wirefilter: delay and loss each way.
 wire() {
     local ms=$1 loss=$2
-    if [[ -s $work/wirefilter.pid ]]; then
-        kill "$(cat "$work/wirefilter.pid")" 2>/dev/null || true
+    local old
+    old=$(cat "$work/wirefilter.pid" 2>/dev/null || true)
+    if [[ -n $old ]]; then
+        kill "$old" 2>/dev/null || true
         for _ in $(seq 50); do
-            kill -0 "$(cat "$work/wirefilter.pid")" 2>/dev/null || break
+            kill -0 "$old" 2>/dev/null || break
             sleep 0.1
         done
     fi
