@@ -8,7 +8,7 @@ import { after, test } from 'node:test';
 
 import puppeteer from 'puppeteer-core';
 
-import { sleep } from './support.mjs';
+import { sleep, tap } from './support.mjs';
 
 const id = process.env.ZIRKOVAD_ONLINE_ID;
 const ctl = process.env.ZIRKOVAD_ONLINE_CTL;
@@ -197,6 +197,33 @@ test('150 ms round trip and 5 % loss each way: the same hashes, no stall', async
   }
 });
 
+test('a pause on one side stops both and the other side goes on; ESC on one side ends the match on both', async () => {
+  const { host, friend } = await meet();
+  await friend.page.focus('#screen');
+  await host.page.focus('#screen');
+  await friend.page.keyboard.press('F1');
+  await until('the first frames', () => hashes(host).length > 30 && hashes(friend).length > 30);
+  const notice = (s) => s.page.$eval('#notice', (e) => (e.hidden ? '' : e.textContent));
+  await host.page.keyboard.press('Pause');
+  for (const s of [host, friend]) await until(`${s.name}'s pause notice`, () => notice(s), 5);
+  await sleep(300);
+  const standing = [hashes(host).length, hashes(friend).length];
+  await sleep(1500);
+  assert.deepEqual([hashes(host).length, hashes(friend).length], standing, 'a side went on while paused');
+  await friend.page.keyboard.press('Pause');
+  for (const s of [host, friend]) await until(`${s.name} going on`, async () => (await notice(s)) === '', 5);
+  await until('frames again', () => hashes(host).length > standing[0] + 10 && hashes(friend).length > standing[1] + 10);
+  await tap(friend.page, 'Escape');  // held a tick at least: a match reads keys once a frame
+  await until('the match\'s end on both', async () => {
+    for (const s of [host, friend]) await s.page.keyboard.press('Space');  // past the World's picture
+    return host.lines.some(isFigures) && friend.lines.some(isFigures);
+  }, 30);
+  assert.equal(rounds(host), 1, 'ESC did not end the match in its first round');
+  assert.deepEqual(hashes(friend), hashes(host));
+  await closeSide(host);
+  await closeSide(friend);
+});
+
 test('the friend\'s tab closed mid-match: a notice, then the title, playable alone', async () => {
   const { host, friend } = await meet();
   await friend.page.focus('#screen');
@@ -213,3 +240,93 @@ test('the friend\'s tab closed mid-match: a notice, then the title, playable alo
   report('closed', host, friend, { noticedMs: noticed });
   await closeSide(host);
 });
+
+// Measurements, only when asked for (ZIRKOVAD_ONLINE_MEASURE="0 100 300", round trips in ms):
+// at each round trip, 25 s of a match in which both players steer and fire in changing patterns,
+// then ESC; and the host's renderer CPU in a local match against an online one.
+const measured = (process.env.ZIRKOVAD_ONLINE_MEASURE || '').split(' ').filter(Boolean).map(Number);
+async function rendererSeconds(s) {
+  const cdp = await s.page.createCDPSession();
+  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+  await cdp.detach();
+  return processInfo.filter((p) => p.type === 'renderer').reduce((sum, p) => sum + p.cpuTime, 0);
+}
+// Keys that change every 0.4 s: steering one way and another, fire on and off.
+async function wander(s, seconds) {
+  const [move, other, fire] = s.name === 'host' ? ['KeyX', 'KeyD', 'ControlLeft'] : ['ArrowUp', 'ArrowLeft', 'Enter'];
+  for (let i = 0; i < seconds / 0.4; i++) {
+    await s.page.keyboard.down(i % 3 === 0 ? other : move);
+    if (i % 2 === 0) await s.page.keyboard.down(fire);
+    await sleep(400);
+    await s.page.keyboard.up(other);
+    await s.page.keyboard.up(move);
+    await s.page.keyboard.up(fire);
+  }
+}
+async function keyToPicture(s) {
+  await s.page.evaluate(() => {
+    window.latencies = [];
+    let pressedAt = 0;
+    window.addEventListener('keydown', (e) => { if (!e.repeat) pressedAt = e.timeStamp; }, true);
+    const put = zirkovadPage.put;
+    zirkovadPage.put = function (...args) {
+      if (pressedAt) {
+        window.latencies.push(performance.now() - pressedAt);
+        pressedAt = 0;
+      }
+      return put.apply(this, args);
+    };
+  });
+}
+for (const roundTrip of measured) {
+  test(`figures at ${roundTrip} ms round trip`, async () => {
+    network('wire', String(roundTrip / 2), '0');
+    try {
+      const { host, friend } = await meet();
+      const local = {};
+      await keyToPicture(host);
+      await friend.page.focus('#screen');
+      await host.page.focus('#screen');
+      await friend.page.keyboard.press('F1');
+      await until('the first frames', () => hashes(host).length > 20);
+      const cpu0 = await rendererSeconds(host), wire0 = await host.page.evaluate(() => zirkovadOnline.figures());
+      const t0 = Date.now();
+      await Promise.all([wander(host, 20), wander(friend, 20)]);
+      const seconds = (Date.now() - t0) / 1000;
+      const cpu1 = await rendererSeconds(host), wire1 = await host.page.evaluate(() => zirkovadOnline.figures());
+      await host.page.evaluate(() => { window.latencies = []; });
+      for (let i = 0; i < 16; i++) {
+        await host.page.keyboard.down(i % 2 ? 'KeyD' : 'KeyA');
+        await sleep(150);
+        await host.page.keyboard.up(i % 2 ? 'KeyD' : 'KeyA');
+        await sleep(250);
+      }
+      const latencies = (await host.page.evaluate(() => window.latencies)).sort((a, b) => a - b);
+      await tap(host.page, 'Escape');
+      await until('the figures', async () => {
+        for (const s of [host, friend]) await s.page.keyboard.press('Space');
+        return host.lines.some(isFigures) && friend.lines.some(isFigures);
+      }, 30);
+      assert.deepEqual(hashes(friend), hashes(host));
+      await closeSide(friend);
+      // The same page alone: a local match with the host's keys alike.
+      await until('the title, alone', () => host.page.evaluate(() => zirkovadOnline.alone === true), 15);
+      await host.page.focus('#screen');
+      await host.page.keyboard.press('F1');
+      await sleep(3000);
+      const c0 = await rendererSeconds(host), l0 = Date.now();
+      await wander(host, 20);
+      local.cpu = (100 * ((await rendererSeconds(host)) - c0)) / ((Date.now() - l0) / 1000);
+      await tap(host.page, 'Escape');
+      console.log(JSON.stringify({ roundTrip, linkedAfterMs: host.linkedAfter, measuredRoundTrip: wire1.roundTrip,
+        host: host.lines.find(isFigures), friend: friend.lines.find(isFigures),
+        wireBytesPerSecond: { sent: (wire1.wireSent - wire0.wireSent) / seconds, received: (wire1.wireReceived - wire0.wireReceived) / seconds },
+        payloadBytesPerSecond: { sent: (wire1.sent - wire0.sent) / seconds, received: (wire1.received - wire0.received) / seconds },
+        onlineRendererCpu: (100 * (cpu1 - cpu0)) / seconds, localRendererCpu: local.cpu,
+        keyToPictureMs: { median: latencies[latencies.length >> 1], max: latencies[latencies.length - 1], n: latencies.length } }));
+      await closeSide(host);
+    } finally {
+      network('wire', '0', '0');
+    }
+  });
+}
