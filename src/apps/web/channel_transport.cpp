@@ -8,8 +8,7 @@
 namespace web {
 
 ChannelTransport::ChannelTransport()
-    : isHost_(zo_is_host() != 0),
-      seed_(uint64_t{zo_seed_high()} << 32 | zo_seed_low()) {
+    : isHost_(zo_is_host() != 0), seed_(uint64_t{zo_seed_high()} << 32 | zo_seed_low()) {
     takeArrived();
 }
 

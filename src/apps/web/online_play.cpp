@@ -69,8 +69,8 @@ void OnlinePlay::reportMatch() {
 void OnlinePlay::begin() {
     auto transport = std::make_unique<ChannelTransport>();
     const uint64_t seed = transport->seed();
-    game_ = std::make_unique<net::NetGame>(std::move(transport),
-                                           printHashes_ ? &printHash : net::Rollback::ConfirmedFrame{});
+    game_ = std::make_unique<net::NetGame>(
+        std::move(transport), printHashes_ ? &printHash : net::Rollback::ConfirmedFrame{});
     net::NetGame& game = *game_;
     game.setNotice([](const std::string& line) { std::printf("zirkovad: %s\n", line.c_str()); });
     game.setMatchEnded([&game](net::MatchEnd why) {
