@@ -251,13 +251,15 @@ describe('the page with a fixed seed', () => {
     await page.waitForSelector('#report:not([hidden])', { timeout: 5000 });
     const report = await page.evaluate(() => ({
       lines: [...document.querySelectorAll('#report-lines span')].map((s) => s.textContent.trim()),
-      canvasHidden: document.getElementById('screen').hidden,
+      canvasHidden: getComputedStyle(document.getElementById('screen')).display === 'none',
+      background: getComputedStyle(document.getElementById('report')).backgroundColor,
       focused: document.activeElement.id,
     }));
     const quit = runnerScreens(runner, path.join(here, 'quit.script'), seed);
     assert.deepEqual(quit.report, [], 'a quit reports nothing');
     assert.deepEqual(report.lines, ['ZIRKOVAD has ended.']);
-    assert.ok(report.canvasHidden);
+    assert.ok(report.canvasHidden, 'the last picture stays under the report');
+    assert.equal(report.background, 'rgb(0, 0, 0)', 'the report has no background of its own');
     assert.equal(report.focused, 'again', 'the way to play again is not at hand');
     assert.deepEqual(page.errors, []);
   });

@@ -31,6 +31,11 @@ int zw_pads(int32_t* out, int maxPads);
 // The exit report on the page, line by line, then the way to play again.
 void zw_report_line(const char* text, int colour);
 void zw_report_done();
+// A match began (1) or ended (0): the page guards a running match against being left.
+void zw_match_running(int running);
+// The tank the computer plays, 1 Blue or 2 Green, or 0 for none: the page's touch controls
+// follow.
+void zw_computer_seat(int seat);
 // Text for the page in place of the game, when it cannot start.
 void zw_fail(const char* text);
 }

@@ -50,6 +50,12 @@ mergeInto(LibraryManager.library, {
   zw_report_done: function () {
     zirkovadPage.reportDone();
   },
+  zw_match_running: function (running) {
+    zirkovadPage.matchRunning(running !== 0);
+  },
+  zw_computer_seat: function (seat) {
+    zirkovadPage.computerSeat(seat);
+  },
   zw_fail: function (text) {
     zirkovadPage.fail(UTF8ToString(text));
   },

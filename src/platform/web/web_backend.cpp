@@ -146,7 +146,17 @@ void WebBackend::holdWhilePaused(pc::Pc& pc) {
 }
 
 bool WebBackend::takeInput(pc::Pc& pc) {
-    bool input = deliverUnlessPaused(pc, pads_.follow(padModeOf(pc)));
+    const PadMode mode = padModeOf(pc);
+    if ((mode == PadMode::play) != matchRunning_) {
+        matchRunning_ = mode == PadMode::play;
+        zw_match_running(matchRunning_ ? 1 : 0);
+    }
+    bool input = deliverUnlessPaused(pc, pads_.follow(mode));
+    // As on every backend the computer looks at each pump, so it acts on the same frames.
+    if (!pause_.paused() && !clock_.stopped() && pollInputSources(pc)) {
+        pc.deliverKeyboardInterrupts();
+        input = true;
+    }
     words_.resize(maxEvents);
     bool lookAtPads = false;
     for (;;) {

@@ -38,7 +38,8 @@ class WebBackend final : public pc::Backend {
     const uint32_t* picture() const { return canvas_.picture(); }
 
   private:
-    // Takes the browser's events and the pads; true when key bytes reached the PC.
+    // Takes the browser's events, the pads and the computer players' keys; true when key bytes
+    // reached the PC.
     bool takeInput(pc::Pc& pc);
     bool deliver(pc::Pc& pc, const std::vector<uint8_t>& bytes);
     void presentIfVisible(pc::Pc& pc);
@@ -68,6 +69,7 @@ class WebBackend final : public pc::Backend {
     int volume_;
     uint64_t volumeShownUntil_ = 0;
     std::string noticeShown_;
+    bool matchRunning_ = false;  // as the page was told
 };
 
 // The backend the page's callbacks reach; set while one exists.
