@@ -41,6 +41,7 @@
     ended: false,
     played: false,    // a key was pressed
     matchShown: false,  // a match runs
+    padsOn: false,      // the page listens for gamepads
     keysLocked: false,  // the keyboard lock holds the browser's shortcuts for the page
     audio: null,      // { context, analyser } once a key was pressed
     audioOn: false,   // the speaker wants the output running
@@ -146,6 +147,7 @@
   // such as Ctrl+W reaches the browser before the page sees it; the title says so, once.
   page.matchRunning = function (running) {
     page.matchShown = running;
+    document.body.classList.toggle('playing', running);
     if (running) {
       window.addEventListener('beforeunload', askBeforeLeaving);
       page.hint('');
@@ -157,10 +159,20 @@
     event.preventDefault();
     event.returnValue = '';  // the browser asks in its own words
   }
-  const hintLine = document.getElementById('hint');
+  // The line at the top of the picture: who plays against whom (the program's), and the hint.
+  const statusBox = document.getElementById('status');
+  let statusText = '', hintText = '';
+  function showStatus() {
+    statusBox.textContent = [statusText, hintText].filter(function (t) { return t; }).join('\n');
+    statusBox.hidden = statusBox.textContent === '';
+  }
+  page.status = function (text) {
+    statusText = text;
+    showStatus();
+  };
   page.hint = function (text) {
-    hintLine.textContent = text;
-    hintLine.hidden = text === '';
+    hintText = text;
+    showStatus();
   };
   if (!window.matchMedia('(pointer: coarse)').matches) {
     page.hint('Full screen (F11 or a double click) keeps Ctrl+W and the browser\'s other shortcuts for the game');
@@ -202,7 +214,14 @@
     if (!usage || browserKeeps(event)) return;
     event.preventDefault();
     sentDown.add(event.code);
-    post(keyEvent | 0x100 | (event.repeat ? 0x200 : 0) | usage, true);
+    const word = keyEvent | 0x100 | (event.repeat ? 0x200 : 0) | usage;
+    if (event.repeat && page.matchShown) {
+      // A match reads held keys once a frame: a repeat waits for the next one, and the page
+      // wakes the game less often.
+      page.events.push(word);
+    } else {
+      post(word, true);
+    }
   }
   function onKeyUp(event) {
     if (page.ended) return;
@@ -280,31 +299,58 @@
   page.notice = function (text) {
     notice.textContent = text;
     notice.hidden = text === '';
+    notice.classList.toggle('long', text.includes('\n'));  // the help
   };
-  const volumeKey = 'zirkovad.volume';
-  // A number as it was stored, or -1; the program decides whether it is a volume.
-  page.storedVolume = function () {
+  // What the page keeps for the next visit, as text; '' when nothing can be read.
+  page.stored = function (key) {
     try {
-      const value = window.localStorage.getItem(volumeKey);
-      return value !== null && /^[0-9]{1,3}$/.test(value) ? Number(value) : -1;
+      return window.localStorage.getItem(key) || '';
     } catch (error) {
-      return -1;  // storage refused (private mode, a policy)
+      return '';  // storage refused (private mode, a policy)
     }
   };
-  page.storeVolume = function (percent) {
+  page.store = function (key, value) {
     try {
-      window.localStorage.setItem(volumeKey, String(percent));
+      window.localStorage.setItem(key, value);
     } catch (error) {
       // not kept, and the game plays on
     }
   };
+  // A number as it was stored, or -1; the program decides whether it is a volume.
+  page.storedVolume = function () {
+    const value = page.stored('zirkovad.volume');
+    return /^[0-9]{1,3}$/.test(value) ? Number(value) : -1;
+  };
+  page.storeVolume = function (percent) {
+    page.store('zirkovad.volume', String(percent));
+  };
 
-  // --- Gamepads: the browser only tells their state when asked.
+  // --- Gamepads: the browser only tells their state when asked. Listening for them starts a
+  // polling thread in the browser that costs more than the idle game, so the page listens only
+  // once pads are switched on (the title's button), and from then on at every visit.
+  const padsButton = document.getElementById('pads');
   function padsChange() {
+    page.store('zirkovad.pads', 'on');
     post(padsChanged, true);
   }
-  window.addEventListener('gamepadconnected', padsChange);
-  window.addEventListener('gamepaddisconnected', padsChange);
+  function listenForPads() {
+    padsButton.hidden = true;
+    if (page.padsOn) return;
+    page.padsOn = true;
+    window.addEventListener('gamepadconnected', padsChange);
+    window.addEventListener('gamepaddisconnected', padsChange);
+    post(padsChanged, true);  // pads plugged in before
+  }
+  padsButton.addEventListener('click', function () {
+    page.store('zirkovad.pads', 'on');
+    listenForPads();
+    canvas.focus();
+  });
+  if (page.stored('zirkovad.pads') === 'on') {
+    listenForPads();
+  } else if (!window.matchMedia('(pointer: coarse)').matches) {
+    padsButton.hidden = false;
+  }
   const clampAxis = function (v) {
     return Math.max(-32768, Math.min(32767, Math.round((v || 0) * 32767)));
   };
@@ -341,6 +387,7 @@
     page.ended = true;
     page.matchRunning(false);
     page.hint('');
+    page.status('');
     document.body.classList.remove('touch');
     document.getElementById('touch').hidden = true;
     // A normal quit reports nothing; the page still says that the game is over.

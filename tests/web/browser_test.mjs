@@ -342,7 +342,7 @@ test('the game\'s keys are kept from the browser; F11, Alt+Enter and a double cl
   await page.close();
 });
 
-test('a gamepad plays through the pad mapper: Start in the menu starts the match', async () => {
+test('a gamepad plays through the pad mapper once pads are switched on: Start in the menu starts the match', async () => {
   const page = await browser.newPage();
   await page.setViewport({ width: 1024, height: 768 });
   // The browser reports a pad in the standard layout; this one is the test's own.
@@ -354,6 +354,18 @@ test('a gamepad plays through the pad mapper: Start in the menu starts the match
   });
   await page.goto(`${server.url}?seed=${seed}`);
   assert.equal(await waitForPicture(page, screens.title), 0, 'title');
+  // Listening for pads costs the browser a polling thread: none until they are switched on.
+  const cdp = await page.createCDPSession();
+  const padListeners = async () => {
+    const { result } = await cdp.send('Runtime.evaluate', { expression: 'window' });
+    const { listeners } = await cdp.send('DOMDebugger.getEventListeners', { objectId: result.objectId });
+    return listeners.filter((l) => l.type.startsWith('gamepad')).length;
+  };
+  assert.equal(await padListeners(), 0, 'the page listens for pads before they are wanted');
+  await page.click('#pads');
+  assert.equal(await padListeners(), 2);
+  assert.equal(await page.evaluate(() => localStorage.getItem('zirkovad.pads')), 'on', 'not kept');
+  assert.ok(await page.$eval('#pads', (b) => b.hidden));
   await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
   await sleep(200);
   await page.evaluate(() => { window.testPad.buttons[9] = { pressed: true, value: 1 }; });

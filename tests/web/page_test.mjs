@@ -70,6 +70,12 @@ test('against the computer the page plays the runner\'s match frame by frame; le
   await tap(page, 'F1');
   await until(`${frames} frames`, () => page.hashes.length >= frames);
   assert.deepEqual(page.hashes.slice(0, frames), native.slice(0, frames));
+  // Green's keys steer the person's tank, Blue.
+  const before = await pagePicture(page);
+  await page.keyboard.down('ArrowDown');
+  await sleep(800);
+  await page.keyboard.up('ArrowDown');
+  assert.equal(viewsChanged(before, await pagePicture(page)).blue, true, 'Green\'s keys do not steer Blue');
   assert.deepEqual(page.errors, []);
 
   // A match is running: closing the page asks first.
@@ -79,6 +85,36 @@ test('against the computer the page plays the runner\'s match frame by frame; le
   }));
   await page.close({ runBeforeUnload: true });
   assert.equal(await asked, 'beforeunload');
+});
+
+test('P pauses, - and = step the volume, H shows the help', async () => {
+  const page = await openPage(`?seed=${seed}`);
+  assert.equal(await waitForPicture(page, screens.title), 0, 'title');
+  const shown = () => page.evaluate(() => ({
+    notice: document.getElementById('notice').hidden ? '' : document.getElementById('notice').textContent,
+    status: document.getElementById('status').hidden ? '' : document.getElementById('status').textContent,
+  }));
+  for (const [key, notice] of [['Minus', / 90 %$/], ['Equal', / 100 %$/]]) {
+    await tap(page, key);
+    await sleep(100);
+    assert.match((await shown()).notice, notice, key);
+  }
+  await sleep(1700);  // the volume's notice goes
+  await tap(page, 'KeyH');
+  await sleep(100);
+  assert.match((await shown()).notice, /Pause or P/);
+  await tap(page, 'KeyH');
+  await sleep(100);
+  assert.equal((await shown()).notice, '');
+  await tap(page, 'KeyP');
+  await sleep(100);
+  assert.match((await shown()).notice, /Paused/i);
+  await tap(page, 'KeyP');
+  await sleep(100);
+  assert.equal((await shown()).notice, '');
+
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
 
 describe('touch controls', () => {

@@ -37,7 +37,11 @@ int main(int argc, char** argv) {
     const opponent::ComputerChoice choice = options.computer.value_or(opponent::ComputerChoice{});
     opponent::ComputerPlayers computers(choice, keyboard::padLayout(), seed);
     computers.installInto(backend);
-    zw_computer_seat(choice.seats[1] ? 1 : choice.seats[2] ? 2 : 0);
+    // Against the computer the person's keys steer the person's tank.
+    const int seat = choice.seats[1] ? 1 : choice.seats[2] ? 2 : 0;
+    backend.setOpponentChooser(
+        platform::OpponentChoice{seat, static_cast<platform::OpponentLevel>(choice.level)},
+        [] { return false; }, nullptr);
     pc::Pc machine(backend, pc::PcConfig{options.adapter});
     pc::installPc(&machine);
     if (options.frameHashes) {

@@ -23,6 +23,12 @@ int zw_audio_rate();
 void zw_audio_wanted(int wanted);
 // A line over the picture (paused, the volume); empty hides it. UTF-8.
 void zw_notice(const char* text);
+// The line at the top of the picture (who plays against whom); empty hides it. UTF-8.
+void zw_status(const char* text);
+// The opponent kept from an earlier visit, as the page stored it ("" when none), into `out`
+// of `size` bytes; and a new one to keep.
+void zw_stored_opponent(char* out, int size);
+void zw_store_opponent(const char* text);
 // The volume kept from an earlier visit, as the page stored it, or -1 when none can be read.
 int zw_stored_volume();
 void zw_store_volume(int percent);

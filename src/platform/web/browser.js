@@ -35,6 +35,15 @@ mergeInto(LibraryManager.library, {
   zw_notice: function (text) {
     zirkovadPage.notice(UTF8ToString(text));
   },
+  zw_status: function (text) {
+    zirkovadPage.status(UTF8ToString(text));
+  },
+  zw_stored_opponent: function (out, size) {
+    stringToUTF8(zirkovadPage.stored('zirkovad.opponent'), out, size);
+  },
+  zw_store_opponent: function (text) {
+    zirkovadPage.store('zirkovad.opponent', UTF8ToString(text));
+  },
   zw_stored_volume: function () {
     return zirkovadPage.storedVolume();
   },
