@@ -53,19 +53,54 @@ std::string computerUsage(bool allowBoth) {
     return text;
 }
 
+ComputerChoice computerChoiceOf(const platform::OpponentChoice& choice) {
+    ComputerChoice computer;
+    if (choice.computer()) {
+        computer.seats[choice.computerSeat] = true;
+        computer.level = *levelNamed(platform::levelName(choice.level));
+        computer.levelGiven = true;
+    }
+    return computer;
+}
+
+std::optional<platform::OpponentChoice> opponentChoiceOf(const ComputerChoice& choice) {
+    if (choice.seats[1] && choice.seats[2]) {
+        return std::nullopt;
+    }
+    if (!choice.any()) {
+        return platform::OpponentChoice{};
+    }
+    return platform::OpponentChoice{choice.seats[1] ? 1 : 2,
+                                    *platform::levelNamed(levelName(choice.level))};
+}
+
+int computerSeatsOf(const ComputerChoice& choice) {
+    return (choice.seats[1] ? 1 : 0) | (choice.seats[2] ? 2 : 0);
+}
+
 ComputerPlayers::ComputerPlayers(const ComputerChoice& choice, const platform::PadLayout& keys,
-                                 uint64_t seed) {
+                                 uint64_t seed)
+    : keys_(keys), seed_(seed) {
+    choose(choice);
+}
+
+void ComputerPlayers::choose(const ComputerChoice& choice) {
+    players_.clear();
     for (int p = 1; p <= 2; p++) {
         if (choice.seats[p]) {
             players_.push_back(std::make_unique<ComputerPlayer>(
-                ComputerSettings{p, choice.level, seed, keys.seats[p]}));
+                ComputerSettings{p, choice.level, seed_, keys_.seats[p]}));
         }
     }
 }
 
 void ComputerPlayers::installInto(pc::Backend& backend) {
+    backend.addInputSource(*this);
+}
+
+void ComputerPlayers::poll(pc::Pc& pc, std::vector<uint8_t>& bytes) {
     for (const std::unique_ptr<ComputerPlayer>& player : players_) {
-        backend.addInputSource(*player);
+        player->poll(pc, bytes);
     }
 }
 

@@ -11,6 +11,7 @@ namespace runner {
 Session::Session(const SessionOptions& options)
     : options_(options), computers_(options.computer, keyboard::padLayout(), options.seed) {
     computers_.installInto(backend_);
+    backend_.setComputerSeats(opponent::computerSeatsOf(options.computer));
     pc_ = std::make_unique<pc::Pc>(backend_, pc::PcConfig{options.adapter, options.freeMemory});
     pc::installPc(pc_.get());
     pc::console().reset();
