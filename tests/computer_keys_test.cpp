@@ -41,13 +41,13 @@ std::vector<uint64_t> framesWith(int computerSeat, const std::vector<std::string
     return hashes;
 }
 
-std::vector<std::string> keys(const char* up, const char* down, const char* left,
-                              const char* right, const char* fire) {
+std::vector<std::string> keys(const char* up, const char* down, const char* left, const char* right,
+                              const char* fire) {
     const auto held = [](const char* what, const char* key) { return std::string(what) + key; };
-    return {held("press ", up),      held("press ", fire),      held("release ", up),
-            held("press ", left),    held("release ", fire),    held("release ", left),
-            held("press ", down),    held("press ", right),     held("release ", down),
-            held("release ", right), held("press ", up),        held("release ", up)};
+    return {held("press ", up),      held("press ", fire),   held("release ", up),
+            held("press ", left),    held("release ", fire), held("release ", left),
+            held("press ", down),    held("press ", right),  held("release ", down),
+            held("release ", right), held("press ", up),     held("release ", up)};
 }
 
 TEST(AgainstTheComputer, EitherKeySetAndAnyPadSteerThePersonsTankAlone) {

@@ -37,7 +37,7 @@ std::string pauseNotice(PauseState::Cause cause) {
         case PauseState::Cause::focusLost:
             return "Paused: press a key to go on";
         case PauseState::Cause::player:
-            return "Paused: press Pause to go on";
+            return "Paused: press P or Pause to go on";
         case PauseState::Cause::remote:
             return "Paused";
     }

@@ -1,5 +1,5 @@
-// A line the window shows over the picture (paused, the volume): drawn by the backend into its
-// copy of the picture, never into the PC's video memory.
+// What the window shows over the picture: drawn by the backend into its copy of the picture,
+// never into the PC's video memory.
 #pragma once
 
 #include <string>
@@ -9,27 +9,37 @@
 
 namespace platform::sdl {
 
+struct Overlay {
+    // A quiet line at the top, above what the title and the views show: who the opponent is.
+    std::string top;
+    // A box in the middle: paused, the volume, the help.
+    std::vector<std::string> middle;
+    bool empty() const { return top.empty() && middle.empty(); }
+    bool operator==(const Overlay&) const = default;
+};
+
 // Picture pixels; x and w are whole cells.
 struct OverlayArea {
     int x, y, w, h;
     bool empty() const { return w <= 0 || h <= 0; }
 };
 
-// Where `text` stands: a box in the middle of the picture. Empty for no text.
-OverlayArea overlayArea(const std::string& text);
+// Where the top line and the middle box stand; empty when there is none.
+OverlayArea topArea(const Overlay& overlay);
+OverlayArea middleArea(const Overlay& overlay);
 
 // The picture to show with the overlay on it, and what changed for it to be shown.
 class OverlayComposer {
   public:
-    bool differs(const std::string& text) const { return text != shown_; }
+    bool differs(const Overlay& overlay) const { return !(overlay == shown_); }
     // The painter's picture when there is no overlay, else a copy with it drawn on. `changes`
     // (one per picture line) gets the painter's changes (none when `painted` is false) and the
     // cells of the overlay shown before and of the one shown now.
-    const uint32_t* compose(const ScreenPainter& painter, bool painted, const std::string& text,
+    const uint32_t* compose(const ScreenPainter& painter, bool painted, const Overlay& overlay,
                             std::vector<ChangedCells>& changes);
 
   private:
-    std::string shown_;
+    Overlay shown_;
     std::vector<uint32_t> copy_;
 };
 
