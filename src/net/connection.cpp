@@ -161,6 +161,15 @@ std::variant<std::unique_ptr<Connection>, std::string> Connection::join(const Ho
     return c;
 }
 
+std::string Connection::peerAddress() const {
+    if (peer_ == nullptr) {
+        return {};
+    }
+    char text[64] = {};
+    enet_address_get_host_ip(&peer_->address, text, sizeof text);
+    return text;
+}
+
 uint16_t Connection::port() const {
     return host_->address.port;
 }

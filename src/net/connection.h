@@ -42,6 +42,8 @@ class Connection final : public Transport {
     bool isHost() const override { return isHost_; }
     uint64_t seed() const override { return seed_; }
     uint16_t port() const;
+    // The other side's address as this side reaches it ("10.0.0.2"); empty before it is known.
+    std::string peerAddress() const override;
     const JoinCode& code() const { return code_; }
 
     void send(const Message& message, bool reliable) override;

@@ -55,6 +55,9 @@ NetGame::NetGame(std::unique_ptr<Transport> connection, Rollback::ConfirmedFrame
                 }),
       onConfirmed_(std::move(onConfirmed)) {
     wasConnected_ = connection_->connected();
+    if (wasConnected_) {
+        tellConnected();
+    }
     shell::setMatchGate(this);
 }
 
@@ -71,6 +74,10 @@ void NetGame::countTraffic() {
         trafficBefore_.bytesReceived + now.bytesReceived - matchStart_.bytesReceived;
     traffic_.milliseconds = trafficBefore_.milliseconds + steadyMilliseconds() - matchStartMs_;
     traffic_.processorSeconds = trafficBefore_.processorSeconds + processorSeconds() - matchCpu_;
+}
+
+void NetGame::tellConnected() {
+    status_.connected(connection_->peerAddress(), connection_->isHost() ? "Blue" : "Green");
 }
 
 void NetGame::say(const std::string& line) {
@@ -94,10 +101,12 @@ bool NetGame::service(uint32_t milliseconds, Waiting waiting) {
     dispatch();
     if (connection_->connected() && !wasConnected_) {
         wasConnected_ = true;
+        tellConnected();
         say("the other player joined");
     }
     if (connection_->peerGone() && !goneTold_) {
         goneTold_ = true;
+        status_.peerGone();
         say("the other player is gone");
     }
     // A match the other player's going or a desync ended goes straight back to the title,
@@ -220,11 +229,13 @@ bool NetGame::startMatch() {
     matchCpu_ = processorSeconds();
     log_.clear();
     play::setFrameHook(&rollback_);
+    status_.setInMatch(true);
     return true;
 }
 
 void NetGame::afterMatch() {
     inMatch_ = false;
+    status_.setInMatch(false);
     play::setFrameHook(nullptr);
     std::string message;
     switch (rollback_.matchEnd()) {

@@ -9,6 +9,7 @@
 
 #include "net/rollback.h"
 #include "net/transport.h"
+#include "platform/network_status.h"
 #include "shell/program_flow.h"
 
 namespace net {
@@ -48,6 +49,8 @@ class NetGame final : public PeerLink, public shell::MatchGate {
     // After a match that ended early (the files of a desync, say).
     void setMatchEnded(std::function<void(MatchEnd)> onEnded) { onEnded_ = std::move(onEnded); }
     bool inMatch() const { return inMatch_; }
+    // With whom, as which tank, and the other's going, for the window or the page to show.
+    platform::NetworkStatus& status() { return status_; }
     Rollback& rollback() { return rollback_; }
     const Rollback& rollback() const { return rollback_; }
     Transport& connection() { return *connection_; }
@@ -73,7 +76,10 @@ class NetGame final : public PeerLink, public shell::MatchGate {
     void clearStatus();
     bool keepWaiting();
 
+    void tellConnected();
+
     std::unique_ptr<Transport> connection_;
+    platform::NetworkStatus status_;
     Rollback rollback_;
     Rollback::ConfirmedFrame onConfirmed_;
     std::function<void(const std::string&)> notice_;

@@ -44,6 +44,9 @@ class Transport {
     virtual void close() = 0;
     // For the title while the other player has not come yet: what they need to join.
     virtual std::string waitingText() const = 0;
+    // The other side's address as this side reaches it, to show with whom one plays; empty
+    // before it is known, or where the transport cannot tell.
+    virtual std::string peerAddress() const { return {}; }
 };
 
 // Milliseconds of a steady clock, for timeouts.

@@ -30,14 +30,21 @@ void PauseState::set(bool paused) {
     change(paused ? Cause::remote : Cause::none, false);
 }
 
-std::string pauseNotice(PauseState::Cause cause) {
-    switch (cause) {
+std::string PauseState::notice() const {
+    const std::string goOn = ": press Pause or P to go on";
+    if (!ourTank_.empty() && cause_ == Cause::player) {
+        return "Paused by you (" + ourTank_ + ")" + goOn;
+    }
+    if (!theirTank_.empty() && cause_ == Cause::remote) {
+        return "Paused by the other player (" + theirTank_ + ")" + goOn;
+    }
+    switch (cause_) {
         case PauseState::Cause::none:
             return {};
         case PauseState::Cause::focusLost:
             return "Paused: press a key to go on";
         case PauseState::Cause::player:
-            return "Paused: press P or Pause to go on";
+            return "Paused" + goOn;
         case PauseState::Cause::remote:
             return "Paused";
     }

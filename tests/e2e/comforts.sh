@@ -29,15 +29,6 @@ overlay_shown() {
     pause_shown "$x11_work/$1.png"
 }
 
-# top_line_shown NAME: whether the shot shows the window's line at the top (who the opponent is).
-top_line_shown() {
-    local pixels
-    pixels=$(im_convert "$x11_work/$1.png" -sample '640x400!' -crop 640x40+0+0 +repage \
-        -fill black +opaque '#181818' -fill white -opaque '#181818' \
-        -format '%[fx:round(mean*w*h)]' info:)
-    [ "${pixels:-0}" -ge 400 ]
-}
-
 # moved A B: whether two views differ.
 moved() {
     [ "$(im_differing "$x11_work/$1.view.png" "$x11_work/$2.view.png")" != 0 ]
@@ -139,12 +130,12 @@ case $case_name in
         x_keys key o sleep 0.2 key o
         sleep 0.3
         x11_shot "$x11_work/title.png"
-        top_line_shown title || x11_fail "the title does not say who the opponent is"
+        banner_shown "$x11_work/title.png" || x11_fail "the title does not say who the opponent is"
         [ "$(setting opponent)" = "green normal" ] || x11_fail "choice not kept: $(cat "$settings")"
         x_keys key F1
         game_play_screen_up
         x11_shot "$x11_work/begun.png"
-        top_line_shown begun || x11_fail "the match does not say that the computer plays"
+        banner_shown "$x11_work/begun.png" || x11_fail "the match does not say that the computer plays"
         blue_view b1
         green_view g1
         x_keys keydown Left sleep 2 keyup Left key o

@@ -160,8 +160,13 @@ Overlay SdlBackend::overlay(uint64_t t) {
         shown.middle = {volumeNotice(settings_.volume)};
     } else if (helpShown_ && pause_.paused()) {
         shown.middle = helpLines();
-    } else if (const std::string paused = pauseNotice(pause_.cause()); !paused.empty()) {
+    } else if (const std::string paused = pause_.notice(); !paused.empty()) {
         shown.middle = {paused};
+    } else if (network_ && !network_->notice().empty()) {
+        shown.middle = {network_->notice()};
+    }
+    if (network_ && shown.top.empty()) {
+        shown.top = network_->banner();
     }
     return shown;
 }
@@ -281,6 +286,8 @@ bool SdlBackend::handle(pc::Pc& pc, const SDL_Event& event) {
             } else if (pause_.paused() && event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
                        !action.toggleFullScreen && action.volumeStep == 0) {
                 pause_.keyPressed();
+            } else if (network_ && event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+                network_->keyPressed();
             }
             if (action.nextOpponent && !stopped_ && !pause_.paused()) {
                 nextOpponent();
@@ -326,6 +333,9 @@ bool SdlBackend::handle(pc::Pc& pc, const SDL_Event& event) {
             }
             if (event.type == SDL_CONTROLLERBUTTONDOWN) {
                 pause_.keyPressed();
+                if (network_) {
+                    network_->keyPressed();
+                }
             }
             [[fallthrough]];
         case SDL_CONTROLLERDEVICEADDED:

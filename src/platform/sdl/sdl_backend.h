@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pc/pc.h"
+#include "platform/network_status.h"
 #include "platform/opponent_choice.h"
 #include "platform/pause_state.h"
 #include "platform/person_keys.h"
@@ -55,6 +56,8 @@ class SdlBackend final : public pc::Backend {
     // Called every few milliseconds while the PC stands paused, so that a network link stays
     // served and the other side's resume gets through.
     void setWhilePaused(std::function<void()> service) { whilePaused_ = std::move(service); }
+    // A network game's notices over the picture; a key dismisses the one of the other's going.
+    void setNetworkStatus(NetworkStatus* status) { network_ = status; }
 
     // The title's opponent chooser: O, while `onTitle` says the title's menu waits for keys,
     // steps `current` on, keeps it in the settings and tells `chosen`. The choice also decides
@@ -134,6 +137,7 @@ class SdlBackend final : public pc::Backend {
     uint64_t saveSizeAt_ = 0;  // 0: nothing waiting
     uint64_t volumeShownUntil_ = 0;
     Overlay overlayShown_;
+    NetworkStatus* network_ = nullptr;
 };
 
 }  // namespace platform::sdl
