@@ -28,6 +28,12 @@ constexpr uint32_t menuIdleMilliseconds = 250;
 
 MatchGate* matchGate = nullptr;
 bool inTitleMenu = false;
+bool titleDrawn = false;  // not the instructions or information in the menu's place
+
+void showTitle() {
+    drawTitleScreen();
+    titleDrawn = true;
+}
 
 pc::Console& con() {
     return pc::console();
@@ -71,7 +77,7 @@ void playFromMenu() {
         world::continueWorldBuild();  // keys read meanwhile are dropped
     }
     if (matchGate != nullptr && !matchGate->startMatch()) {
-        drawTitleScreen();
+        showTitle();
         program.worldReadyShown = false;  // the menu loop shows the status again
         return;
     }
@@ -117,7 +123,7 @@ void runMenuLoop() {
         con().window(50, 25, 80, 25);  // M4: removes the footer prompt, keeps the status text
         clearWindow();
         if (key.character == charEsc) {  // M5
-            drawTitleScreen();
+            showTitle();
         } else {
             clearMenuArea();
         }
@@ -147,7 +153,7 @@ void setMatchGate(MatchGate* gate) {
 }
 
 bool titleMenuShown() {
-    return inTitleMenu;
+    return inTitleMenu && titleDrawn;
 }
 
 void clearWindow() {
@@ -160,7 +166,7 @@ void parkCursor() {
 }
 
 void beginNewWorld() {
-    drawTitleScreen();
+    showTitle();
     con().window(1, 1, 80, 25);
     writeTextAt(32 + program.statusShift, 25, 1, "(creating world)");
     parkCursor();
@@ -169,6 +175,7 @@ void beginNewWorld() {
 }
 
 void clearMenuArea() {
+    titleDrawn = false;
     if (program.statusShift != 0) {
         con().window(1, 1, 80, 25);
         con().gotoXY(40, 25);
