@@ -53,32 +53,7 @@ std::string computerUsage(bool allowBoth) {
     return text;
 }
 
-ComputerChoice computerChoiceOf(const platform::OpponentChoice& choice) {
-    ComputerChoice computer;
-    if (choice.computer()) {
-        computer.seats[choice.computerSeat] = true;
-        computer.level = *levelNamed(platform::levelName(choice.level));
-        computer.levelGiven = true;
-    }
-    return computer;
-}
-
-std::optional<platform::OpponentChoice> opponentChoiceOf(const ComputerChoice& choice) {
-    if (choice.seats[1] && choice.seats[2]) {
-        return std::nullopt;
-    }
-    if (!choice.any()) {
-        return platform::OpponentChoice{};
-    }
-    return platform::OpponentChoice{choice.seats[1] ? 1 : 2,
-                                    *platform::levelNamed(levelName(choice.level))};
-}
-
-int computerSeatsOf(const ComputerChoice& choice) {
-    return (choice.seats[1] ? 1 : 0) | (choice.seats[2] ? 2 : 0);
-}
-
-ComputerPlayers::ComputerPlayers(const ComputerChoice& choice, const platform::PadLayout& keys,
+ComputerPlayers::ComputerPlayers(const ComputerChoice& choice, const pc::SeatLayout& keys,
                                  uint64_t seed)
     : keys_(keys), seed_(seed) {
     choose(choice);

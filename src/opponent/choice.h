@@ -13,8 +13,7 @@
 #include "opponent/computer_player.h"
 #include "opponent/level.h"
 #include "pc/pc.h"
-#include "platform/opponent_choice.h"
-#include "platform/pad_mapper.h"
+#include "pc/seat_keys.h"
 
 namespace opponent {
 
@@ -36,17 +35,11 @@ std::optional<std::string> checkComputerChoice(const ComputerChoice& choice);
 // The usage lines of these options.
 std::string computerUsage(bool allowBoth);
 
-// The title's chooser and the command line say the same: none when the computer plays both.
-ComputerChoice computerChoiceOf(const platform::OpponentChoice& choice);
-std::optional<platform::OpponentChoice> opponentChoiceOf(const ComputerChoice& choice);
-// The tanks the computer plays as bits: 1 Blue, 2 Green.
-int computerSeatsOf(const ComputerChoice& choice);
-
 // The chosen computer players, each on its seat's keys, installed into a backend for as long as
 // they live.
 class ComputerPlayers final : public pc::InputSource {
   public:
-    ComputerPlayers(const ComputerChoice& choice, const platform::PadLayout& keys, uint64_t seed);
+    ComputerPlayers(const ComputerChoice& choice, const pc::SeatLayout& keys, uint64_t seed);
     void installInto(pc::Backend& backend);
     ComputerPlayer* seat(int player);
     // Another choice, taken on the title: the players start afresh, as for a new run.
@@ -55,7 +48,7 @@ class ComputerPlayers final : public pc::InputSource {
     void poll(pc::Pc& pc, std::vector<uint8_t>& bytes) override;
 
   private:
-    platform::PadLayout keys_;
+    pc::SeatLayout keys_;
     uint64_t seed_;
     std::vector<std::unique_ptr<ComputerPlayer>> players_;
 };

@@ -6,7 +6,8 @@
 
 namespace shell {
 
-// Runs start-up and the menu loop until F10; ends by throwing ProgramEnd (see program.h).
+// Runs start-up and the menu loop until F10; ends by throwing runtime::ProgramEnd (see
+// runtime/program_end.h).
 [[noreturn]] void runProgram(uint64_t seed);
 
 // Network play's say in the menu: startMatch runs when F1 has been pressed and the World is
@@ -28,8 +29,6 @@ void setMatchGate(MatchGate* gate);
 // answers, as the game reads no other key there, and its line has room at the top.
 bool titleMenuShown();
 
-void clearWindow();
-void parkCursor();
 void beginNewWorld();
 void clearMenuArea();
 

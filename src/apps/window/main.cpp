@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/common/opponent_choice_of.h"
 #include "apps/window/network_start.h"
 #include "keyboard/pad_layout.h"
 #include "opponent/choice.h"
@@ -254,15 +255,15 @@ int main(int argc, char** argv) {
     // The computer's own choices follow the game's seed, so a match can be played again. The
     // command line's choice goes before the one kept from the last run's title.
     const platform::OpponentChoice opponent =
-        computer->any() ? *opponent::opponentChoiceOf(*computer) : backend->settings().opponent;
+        computer->any() ? *apps::opponentChoiceOf(*computer) : backend->settings().opponent;
     opponent::ComputerPlayers computers(
-        network->game ? *computer : opponent::computerChoiceOf(opponent), keyboard::padLayout(),
+        network->game ? *computer : apps::computerChoiceOf(opponent), keyboard::padLayout(),
         network->seed);
     computers.installInto(*backend);
     if (!network->game) {
         backend->setOpponentChooser(opponent, shell::titleMenuShown,
                                     [&computers](const platform::OpponentChoice& choice) {
-                                        computers.choose(opponent::computerChoiceOf(choice));
+                                        computers.choose(apps::computerChoiceOf(choice));
                                     });
     }
     const shell::RunResult result = shell::runGame(network->seed);
