@@ -323,8 +323,9 @@ bool Brain::inLineOfFire(const Senses& senses, const TerrainMap& map, Point at) 
         return false;
     }
     // Dirt between only holds its shots up; walls and rock stop them.
-    return !meetsWall(senses, senses.otherAt, senses.otherDirection, pass->along) &&
-           groundAlong(map, senses.otherAt, senses.otherDirection, pass->along) != Ground::solid;
+    const int reach = reachAlong(senses.otherAt, senses.otherDirection, at);
+    return !meetsWall(senses, senses.otherAt, senses.otherDirection, reach) &&
+           groundAlong(map, senses.otherAt, senses.otherDirection, reach) != Ground::solid;
 }
 
 bool Brain::canFireBack(const Senses& senses, const TerrainMap& map) const {
@@ -339,9 +340,9 @@ bool Brain::canFireBack(const Senses& senses, const TerrainMap& map) const {
     if (!line) {
         return false;
     }
-    const std::optional<Pass> pass = shotPass(senses.self, *line, senses.otherAt);
-    return !meetsWall(senses, senses.self, *line, pass->along) &&
-           groundAlong(map, senses.self, *line, pass->along) == Ground::open;
+    const int reach = reachAlong(senses.self, *line, senses.otherAt);
+    return !meetsWall(senses, senses.self, *line, reach) &&
+           groundAlong(map, senses.self, *line, reach) == Ground::open;
 }
 
 std::optional<KeyIntent> Brain::stepOutOfLine(const Senses& senses, const TerrainMap& map) {
@@ -425,9 +426,10 @@ std::optional<KeyIntent> Brain::fight(const Senses& senses, const TerrainMap& ma
     const std::optional<int> line = lineOfFire(senses.self, target, traits_.aimSlack);
     if (line) {
         const std::optional<Pass> pass = shotPass(senses.self, *line, target);
-        const Ground between = meetsWall(senses, senses.self, *line, pass->along)
+        const int reach = reachAlong(senses.self, *line, target);
+        const Ground between = meetsWall(senses, senses.self, *line, reach)
                                    ? Ground::solid
-                                   : groundAlong(map, senses.self, *line, pass->along);
+                                   : groundAlong(map, senses.self, *line, reach);
         const bool open = between == Ground::open;
         // Shots chew dirt away faster than the tank digs: worth it at a tank that stands or
         // hides, or one near by; a moving one far off through dirt is energy thrown away.

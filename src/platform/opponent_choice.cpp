@@ -15,7 +15,8 @@ OpponentChoice nextOpponent(OpponentChoice choice) {
         return {2, OpponentLevel::easy};
     }
     if (choice.level != OpponentLevel::hard) {
-        return {choice.computerSeat, static_cast<OpponentLevel>(static_cast<int>(choice.level) + 1)};
+        return {choice.computerSeat,
+                static_cast<OpponentLevel>(static_cast<int>(choice.level) + 1)};
     }
     return choice.computerSeat == 2 ? OpponentChoice{1, OpponentLevel::easy} : OpponentChoice{};
 }
@@ -65,10 +66,10 @@ std::optional<OpponentChoice> opponentFromSetting(std::string_view text) {
 }
 
 std::string opponentTitleNotice(OpponentChoice choice) {
-    const std::string who = choice.computer() ? std::string("the computer plays ") +
-                                                    tankName(choice.computerSeat) + ", " +
-                                                    levelName(choice.level)
-                                              : std::string("a second player");
+    const std::string who = choice.computer()
+                                ? std::string("the computer plays ") +
+                                      tankName(choice.computerSeat) + ", " + levelName(choice.level)
+                                : std::string("a second player");
     return "Opponent: " + who + "   (O changes)";
 }
 
