@@ -73,6 +73,7 @@ Brain::Brain(Level level, uint32_t seed) : traits_(traitsOf(level)), random_(see
 
 void Brain::startMatch() {
     startRound();
+    explorer_.startMatch();
 }
 
 void Brain::startRound() {
@@ -218,6 +219,7 @@ KeyIntent Brain::judge(const Senses& senses, const TerrainMap& map) {
         trailSteps_++;
     }
     lastSelf_ = senses.self;
+    explorer_.visited(senses.self);
     spare_ = spareEnergy(senses, map);
     if (spare_ < 0 || retreat || topUp) {
         aim_ = Aim::home;
