@@ -419,8 +419,8 @@ std::optional<KeyIntent> Brain::fight(const Senses& senses, const TerrainMap& ma
     if (traits_.leads) {
         // A quick player leads a moving target by the shot's flight.
         const int flight = chebyshev(senses.self, target) / 4;
-        target.x += senses.otherMotion.x * flight;
-        target.y += senses.otherMotion.y * flight;
+        target.x += senses.otherMotion.x * flight / senses.motionFrames;
+        target.y += senses.otherMotion.y * flight / senses.motionFrames;
     }
     if (burstFrames_ > 0) {
         burstFrames_--;
