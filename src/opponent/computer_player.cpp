@@ -13,7 +13,7 @@ ComputerPlayer::ComputerPlayer(const ComputerSettings& settings)
       keys_(settings.keys) {}
 
 void ComputerPlayer::poll(pc::Pc& pc, std::vector<uint8_t>& bytes) {
-    const bool matchRunning = platform::padModeOf(pc) == platform::PadMode::play;
+    const bool matchRunning = !pc::biosReadsKeyboard(pc);
     const auto tick = static_cast<uint16_t>(pc.biosByte(pc::biosTickCount) |
                                             pc.biosByte(pc::biosTickCount + 1) << 8);
     const bool frame = !haveTick_ || tick != lastTick_;

@@ -15,7 +15,7 @@
 #include "opponent/terrain_map.h"
 #include "opponent/tracking.h"
 #include "pc/input_source.h"
-#include "platform/pad_mapper.h"
+#include "pc/seat_keys.h"
 
 namespace opponent {
 
@@ -23,7 +23,7 @@ struct ComputerSettings {
     int player = 2;  // 1 Blue, 2 Green
     Level level = Level::normal;
     uint64_t seed = 1;
-    platform::SeatKeys keys;  // its tank's keys
+    pc::SeatKeys keys;  // its tank's keys
 };
 
 class ComputerPlayer final : public pc::InputSource {
