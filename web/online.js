@@ -269,9 +269,10 @@
   }
 
   // --- What the program asks.
-  online.ready = function (version, seedHigh, seedLow) {
+  online.ready = function (version, seedHigh, seedLow, computerPlays) {
     online.version = version;
     online.hostSeed = [seedHigh, seedLow];
+    online.computerPlays = computerPlays;
     const match = /^#join=([A-Za-z0-9_-]+)$/.exec(window.location.hash);
     if (match) join(match[1]);
     else if (window.location.hash.startsWith('#join=')) {
@@ -369,8 +370,10 @@
   }
 
   // --- Meeting: the host invites, the friend answers.
+  const againstComputer = 'This page plays against the computer, on one keyboard: open it without ?computer= to play a friend online.';
   async function invite() {
     if (online.connection) return;
+    if (online.computerPlays) return show(againstComputer, 'problem');
     online.role = 'host';
     online.state = 0;
     online.seedWords = online.hostSeed;
@@ -406,6 +409,10 @@
   }
   async function join(code) {
     if (online.connection) return;
+    if (online.computerPlays) {
+      openPanel('start');
+      return show(againstComputer, 'problem');
+    }
     online.role = 'join';
     online.state = 0;
     openPanel('join');

@@ -6,8 +6,9 @@
 
 extern "C" {
 
-// The program runs and can take a link; `seed` is the one a hosted game starts from.
-void zo_ready(int protocolVersion, uint32_t seedHigh, uint32_t seedLow);
+// The program runs and can take a link; `seed` is the one a hosted game starts from. Against the
+// computer (`computerPlays`) there is no online play: the computer plays on one keyboard.
+void zo_ready(int protocolVersion, uint32_t seedHigh, uint32_t seedLow, int computerPlays);
 // What the link is: see LinkState.
 int zo_link_state();
 int zo_is_host();

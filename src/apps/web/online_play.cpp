@@ -1,6 +1,5 @@
 #include "apps/web/online_play.h"
 
-#include <cinttypes>
 #include <cstdio>
 
 #include "apps/web/channel_transport.h"
@@ -13,7 +12,8 @@ namespace web {
 namespace {
 
 void printHash(const std::vector<play::FieldHash>& fields, int round, int frame) {
-    std::printf("hash %d %d %016" PRIx64 "\n", round, frame, play::combineFieldHashes(fields));
+    std::printf("hash %s\n",
+                play::frameHashLine(round, frame, play::combineFieldHashes(fields)).c_str());
 }
 
 std::string roundAndFrame(std::pair<int, int> at) {
@@ -22,8 +22,8 @@ std::string roundAndFrame(std::pair<int, int> at) {
 
 }  // namespace
 
-OnlinePlay::OnlinePlay(platform::web::WebBackend& web, bool printHashes)
-    : web_(web), printHashes_(printHashes) {}
+OnlinePlay::OnlinePlay(platform::web::WebBackend& web, play::FrameObserver localHashes)
+    : web_(web), localHashes_(localHashes) {}
 
 OnlinePlay::~OnlinePlay() {
     close();
@@ -70,7 +70,8 @@ void OnlinePlay::begin() {
     auto transport = std::make_unique<ChannelTransport>();
     const uint64_t seed = transport->seed();
     game_ = std::make_unique<net::NetGame>(
-        std::move(transport), printHashes_ ? &printHash : net::Rollback::ConfirmedFrame{});
+        std::move(transport), localHashes_ ? &printHash : net::Rollback::ConfirmedFrame{});
+    play::setFrameObserver(nullptr);
     net::NetGame& game = *game_;
     game.setNotice([](const std::string& line) { std::printf("zirkovad: %s\n", line.c_str()); });
     game.setMatchEnded([&game](net::MatchEnd why) {
@@ -106,6 +107,7 @@ void OnlinePlay::end() {
     game_->closeLink();
     game_.reset();
     framesReported_ = 0;
+    play::setFrameObserver(localHashes_);
     zo_game_state(static_cast<int>(GameState::alone), "");
 }
 

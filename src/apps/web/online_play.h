@@ -10,13 +10,15 @@
 #include "net/net_game.h"
 #include "net/peer_backend.h"
 #include "platform/web/web_backend.h"
+#include "play/match.h"
 
 namespace web {
 
 class OnlinePlay final : public pc::Backend {
   public:
-    // `printHashes`: every confirmed frame's hash goes to the console as "hash ROUND FRAME HASH".
-    OnlinePlay(platform::web::WebBackend& web, bool printHashes);
+    // `localHashes`: the page prints each frame's hash with it in local play; online, every
+    // frame both pages confirmed is printed instead, as "hash ROUND FRAME HASH".
+    OnlinePlay(platform::web::WebBackend& web, play::FrameObserver localHashes);
     ~OnlinePlay() override;
 
     uint64_t now() override { return web_.now(); }
@@ -36,7 +38,7 @@ class OnlinePlay final : public pc::Backend {
     void reportMatch();
 
     platform::web::WebBackend& web_;
-    bool printHashes_;
+    play::FrameObserver localHashes_;
     std::unique_ptr<net::NetGame> game_;
     std::unique_ptr<net::PeerBackend> peer_;
     uint64_t framesReported_ = 0;
