@@ -10,6 +10,8 @@
   const gatherTimeoutMs = 5000;    // servers that never answer do not hold up the invitation
   const maxCodeChars = 12000;      // far more than any offer; more is not ours
   const maxSdpChars = 16000;
+  const maxMessageBytes = 256;     // the program's longest message (net::maxMessageBytes)
+  const maxInbox = 4096;
   const iceKey = 'zirkovad.ice';
   const defaultIce = ['stun:stun.l.google.com:19302', 'stun:stun1.l.google.com:19302',
     'stun:stun.cloudflare.com:3478'];
@@ -28,6 +30,7 @@
     sleeper: null,
     bytesSent: 0,
     bytesReceived: 0,
+    dropped: 0,
     answerAppliedAt: 0,   // performance.now() of the pasted answer, for measurements
     openedAt: 0,
   };
@@ -225,7 +228,12 @@
     const bytes = new Uint8Array(event.data);
     if (bytes.length === 0) return;  // the other's keep-alive
     online.bytesReceived += bytes.length;
-    if (online.state !== 1) return;
+    // No message of the game is longer; and the program takes them in at every frame, so a
+    // long queue is a flood, not a game.
+    if (online.state !== 1 || bytes.length > maxMessageBytes || online.inbox.length >= maxInbox) {
+      online.dropped++;
+      return;
+    }
     online.inbox.push(bytes);
     if (online.sleeper) online.sleeper();
   }
@@ -387,7 +395,7 @@
         sdp: connection.localDescription.sdp });
       fields.link.value = window.location.origin + window.location.pathname + '#join=' + code;
       panel.dataset.step = 'host';
-      show('Send the invitation to your friend, then paste their answer here.');
+      show('Waiting for their answer…');
     } catch (error) {
       failed('Your browser could not make an invitation: ' + error.message);
     }
@@ -428,7 +436,7 @@
       fields.answerOut.value = await encodeCode({ z: 'answer', v: online.version,
         sdp: connection.localDescription.sdp });
       panel.dataset.step = 'join';
-      show('Send this answer back to your friend; the game connects once they paste it.');
+      show('Waiting for your friend to paste it…');
     } catch (error) {
       failed('This invitation is damaged or incomplete: ask your friend for a new one.');
     }
@@ -515,6 +523,11 @@
   document.getElementById('online-close').addEventListener('click', closePanel);
   panel.addEventListener('keydown', function (event) {
     if (event.key === 'Escape') closePanel();
+  });
+  if (window.zirkovadOnlineReady) online.ready.apply(null, window.zirkovadOnlineReady);
+  // Closing the tab or leaving the page tells the friend at once, not after their timeout.
+  window.addEventListener('pagehide', function () {
+    online.close();
   });
   // Figures for tests and measurements: what the channels carried, as the browser counts it.
   online.figures = async function () {

@@ -5,7 +5,8 @@
 #
 #   LAN a (10.1.0.2) - router a - public (198.51.100.1, coturn) - router b - LAN b (10.2.0.2)
 #
-#   web_online.sh SITE            sets it up, runs web_online.mjs, takes it all down again
+#   web_online.sh SITE [ARGS...]  sets it up, runs web_online.mjs (node --test with ARGS, such as
+#                                 --test-name-pattern=figures), takes it all down again
 #   web_online.sh --ctl ID WHAT   changes a running set-up (for the test): "cone" or "symmetric"
 #                                 (router b's mapping), "wire MS LOSS" (router a's link to the
 #                                 public side: MS each way, LOSS % lost each way)
@@ -187,7 +188,7 @@ done
 status=0
 ZIRKOVAD_ONLINE_ID=$id ZIRKOVAD_ONLINE_CTL="$here/web_online.sh" \
     ZIRKOVAD_CHROMIUM_A="$work/chromium-a" ZIRKOVAD_CHROMIUM_B="$work/chromium-b" \
-    node --test "$here/web_online.mjs" || status=$?
+    node --test "${@:2}" "$here/web_online.mjs" || status=$?
 if ((status != 0)); then
     echo "--- coturn" >&2
     tail -n 20 "$work/turn.log" >&2
