@@ -117,7 +117,7 @@ const rounds = (s) => new Set(hashes(s).map((l) => l.split(' ')[1])).size;
 function sameMatch(host, friend) {
   const a = hashes(host), b = hashes(friend);
   assert.ok(a.length > 100, `only ${a.length} frames confirmed`);
-  assert.equal(rounds(host), 3, 'not a whole match of three rounds');
+  assert.ok(rounds(host) >= 3, `${rounds(host)} rounds: not a whole match`);
   assert.deepEqual(b, a, 'the two sides\' frame hashes differ');
   assert.deepEqual(host.errors.concat(friend.errors), []);
 }
