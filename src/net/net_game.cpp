@@ -2,6 +2,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cstdio>
+
+#include "net/outage.h"
 #include "pc/console.h"
 #include "pc/pc.h"
 #include "pc/random.h"
@@ -96,9 +100,11 @@ bool NetGame::service(uint32_t milliseconds, Waiting waiting) {
         wasConnected_ = true;
         say("the other player joined");
     }
+    followSilence();
     if (connection_->peerGone() && !goneTold_) {
         goneTold_ = true;
-        say("the other player is gone");
+        const std::string& why = connection_->goneReason();
+        say("the other player is gone" + (why.empty() ? std::string() : " (" + why + ")"));
     }
     // A match the other player's going or a desync ended goes straight back to the title,
     // past the World's picture that waits for a key.
@@ -113,6 +119,29 @@ bool NetGame::service(uint32_t milliseconds, Waiting waiting) {
         return startPressed_;
     }
     return false;
+}
+
+// A silent peer holds the match where it is (it runs out of their keys); the player is told,
+// and counts with the notice, until they are back or the link gives up on them.
+void NetGame::followSilence() {
+    const uint64_t silent = connection_->silentMilliseconds();
+    std::string notice = outageNotice(silent);
+    if (!notice.empty() && linkNoticeShown_.empty()) {
+        say("the other player is silent; waiting up to " +
+            std::to_string(outageLimitMilliseconds / 1000) + " s");
+    }
+    if (notice.empty() && !linkNoticeShown_.empty() && connection_->connected()) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.1f", longestSilence_ / 1000.0);
+        say(std::string("the other player is back after ") + seconds + " s");
+    }
+    longestSilence_ = notice.empty() ? 0 : std::max(longestSilence_, silent);
+    if (notice != linkNoticeShown_) {
+        linkNoticeShown_ = std::move(notice);
+        if (linkNotice_) {
+            linkNotice_(linkNoticeShown_);
+        }
+    }
 }
 
 void NetGame::dispatch() {

@@ -23,6 +23,11 @@ class NetGame final : public PeerLink, public shell::MatchGate {
 
     // Lines for the terminal, as soon as they happen ("the other player joined", ...).
     void setNotice(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
+    // The notice to show beside the game (outside its screen) while the other player is silent;
+    // told again whenever it changes, with "" when it ends.
+    void setLinkNotice(std::function<void(const std::string&)> notice) {
+        linkNotice_ = std::move(notice);
+    }
 
     // PeerLink
     void send(const Message& message, bool reliable) override;
@@ -77,6 +82,10 @@ class NetGame final : public PeerLink, public shell::MatchGate {
     Rollback rollback_;
     Rollback::ConfirmedFrame onConfirmed_;
     std::function<void(const std::string&)> notice_;
+    std::function<void(const std::string&)> linkNotice_;
+    std::string linkNoticeShown_;
+    uint64_t longestSilence_ = 0;  // of the silence going on, for the line when it ends
+    void followSilence();
     std::optional<Ready> theirReady_;
     std::function<void(MatchEnd)> onEnded_;
     bool startPressed_ = false;

@@ -308,16 +308,19 @@ void Rollback::takeInputs(const Inputs& inputs) {
     if (inputs.round != round_) {
         return;
     }
-    peerAck_ = std::max(peerAck_, std::min<int>(inputs.ack, current_));
-    const int last = inputs.first + static_cast<int>(inputs.keys.size()) - 1;
-    remoteAdvantage_ = std::clamp(last - inputs.ack, 0, maxFramesAhead);
+    // In 64 bits: the numbers are the other side's, and may be anything a 32-bit field holds.
+    const int64_t first = inputs.first, ack = inputs.ack;
+    const int64_t last = first + static_cast<int64_t>(inputs.keys.size()) - 1;
+    peerAck_ = static_cast<int>(std::max<int64_t>(peerAck_, std::min<int64_t>(ack, current_)));
+    remoteAdvantage_ = static_cast<int>(std::clamp<int64_t>(last - ack, 0, maxFramesAhead));
     // Only what follows on from what we have, and never further ahead than a side may run.
-    for (int f = remoteLatest_ + 1; f <= last && f <= current_ + maxFramesAhead + 1; f++) {
-        if (f < inputs.first) {
+    const int64_t until = std::min<int64_t>(last, current_ + maxFramesAhead + 1);
+    for (int64_t f = remoteLatest_ + 1; f <= until; f++) {
+        if (f < first) {
             break;
         }
-        remote_[f % ring] = inputs.keys[static_cast<size_t>(f - inputs.first)];
-        remoteLatest_ = f;
+        remote_[f % ring] = inputs.keys[static_cast<size_t>(f - first)];
+        remoteLatest_ = static_cast<int>(f);
     }
 }
 
@@ -326,13 +329,13 @@ void Rollback::takeHashes(const Hashes& hashes) {
         return;
     }
     for (const FrameHashEntry& entry : hashes.entries) {
-        const int f = entry.frame;
+        const int64_t f = entry.frame;
         if (f <= confirmed_) {
             if (f > confirmed_ - ring) {
-                compareHash(f, entry.hash);
+                compareHash(static_cast<int>(f), entry.hash);
             }
         } else if (f <= current_ + maxFramesAhead + 1 && theirHashes_.size() < ring) {
-            theirHashes_[f] = entry.hash;
+            theirHashes_[static_cast<int>(f)] = entry.hash;
         }
     }
 }

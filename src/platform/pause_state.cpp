@@ -30,6 +30,10 @@ void PauseState::set(bool paused) {
     change(paused ? Cause::remote : Cause::none, false);
 }
 
+std::string PauseState::notice() const {
+    return linkNotice_.empty() ? pauseNotice(cause_) : linkNotice_;
+}
+
 std::string pauseNotice(PauseState::Cause cause) {
     switch (cause) {
         case PauseState::Cause::none:

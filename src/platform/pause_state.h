@@ -31,12 +31,19 @@ class PauseState {
     // Told of every pause and resume the local player makes, for a network layer to pass on.
     void setListener(std::function<void(bool paused)> listener) { listener_ = std::move(listener); }
 
+    // A network link's notice (the other player silent, say), shown where a pause's is while
+    // there is one; it pauses nothing itself. Empty: none.
+    void setLinkNotice(std::string text) { linkNotice_ = std::move(text); }
+    // What the player is told now: the link's notice, else the pause's.
+    std::string notice() const;
+
   private:
     void change(Cause cause, bool local);
 
     Cause cause_ = Cause::none;
     bool pauseOnFocusLoss_ = true;
     std::function<void(bool)> listener_;
+    std::string linkNotice_;
 };
 
 // What the player is told while paused; empty when not.

@@ -238,6 +238,7 @@ int main(int argc, char** argv) {
         pause.setPauseOnFocusLoss(false);
         pause.setListener([&game](bool paused) { game.setPaused(paused); });
         game.setPauseListener([&pause](bool paused) { pause.set(paused); });
+        game.setLinkNotice([&pause](const std::string& text) { pause.setLinkNotice(text); });
         backend->setWhilePaused([&game] { game.service(0, net::NetGame::Waiting::other); });
     }
     pc::Backend& front = peerBackend ? static_cast<pc::Backend&>(*peerBackend) : *backend;

@@ -81,7 +81,7 @@ void SdlBackend::changeVolume(int step) {
 }
 
 std::string SdlBackend::overlayText(uint64_t t) {
-    return t < volumeShownUntil_ ? volumeNotice(settings_.volume) : pauseNotice(pause_.cause());
+    return t < volumeShownUntil_ ? volumeNotice(settings_.volume) : pause_.notice();
 }
 
 void SdlBackend::followPause(pc::Pc& pc) {
