@@ -18,8 +18,7 @@ static_assert(crypto_core_ristretto255_BYTES == exchangeElementBytes);
 void hash(std::string_view label, std::span<const uint8_t> data, std::span<uint8_t> out) {
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, out.size());
-    crypto_generichash_update(&state, reinterpret_cast<const uint8_t*>(label.data()),
-                              label.size());
+    crypto_generichash_update(&state, reinterpret_cast<const uint8_t*>(label.data()), label.size());
     crypto_generichash_update(&state, data.data(), data.size());
     crypto_generichash_final(&state, out.data(), out.size());
 }

@@ -14,8 +14,8 @@ class GuessLimits {
   public:
     static constexpr uint64_t firstDelayMilliseconds = 1000;
     static constexpr uint64_t longestDelayMilliseconds = 60'000;
-    static constexpr double burst = 10;                          // tries at once, from anywhere
-    static constexpr uint64_t refillMilliseconds = 3000;         // one more try this often
+    static constexpr double burst = 10;                   // tries at once, from anywhere
+    static constexpr uint64_t refillMilliseconds = 3000;  // one more try this often
     static constexpr size_t rememberedAddresses = 4096;
 
     // 0 when `address` may try now (and the try is counted); otherwise how long it must wait.

@@ -58,7 +58,8 @@ NetGame::NetGame(std::unique_ptr<Connection> connection, Rollback::ConfirmedFram
                     }
                 }),
       onConfirmed_(std::move(onConfirmed)) {
-    wasConnected_ = connection_->connected();
+    // A host is told of the joiner even when it waited for them before the game began.
+    wasConnected_ = connection_->connected() && !connection_->isHost();
     shell::setMatchGate(this);
 }
 

@@ -100,6 +100,7 @@ void Rollback::beforeFrame(rounds::RoundState& state, int round, int frame) {
     if (stalled) {
         stats_.stalls++;
         stats_.stallMicros += microsNow() - waitStart;
+        stats_.longestStallMicros = std::max(stats_.longestStallMicros, microsNow() - waitStart);
     }
     // Ahead of the other by more than it is of us: fall back a tick now and then, so that
     // neither side plays on guesses more than the round trip asks.
@@ -109,8 +110,9 @@ void Rollback::beforeFrame(rounds::RoundState& state, int round, int frame) {
         lastSlowdown_ = frame;
         leadAverage_ -= 2;  // one tick given up takes that much of the lead
         stats_.slowdowns++;
+        // Up to a tick, and no longer than the other takes to catch up.
         const uint64_t until = microsNow() + tickMilliseconds * 1000;
-        while (microsNow() < until && !link_.peerGone()) {
+        while (microsNow() < until && !link_.peerGone() && remoteLatest_ < frame - 1) {
             waitForPeer(5);
         }
     }
