@@ -79,6 +79,7 @@ find_program(ZIRKOVAD_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(ZIRKOVAD_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libsdl2-2.0-0, libx11-6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libc6, libgcc-s1, libstdc++6, libsdl2-2.0-0, libx11-6, libenet7, libminiupnpc17, libnatpmp1")
 endif()
 include(CPack)

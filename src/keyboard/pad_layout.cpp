@@ -13,6 +13,7 @@ platform::PadLayout padLayout() {
                            static_cast<uint8_t>(keyAssignment.rightKey[p]),
                            static_cast<uint8_t>(keyAssignment.fireKey[p])};
     }
+    layout.seats[1].otherDown = static_cast<uint8_t>(blueAlternateDownKey);
     return layout;
 }
 

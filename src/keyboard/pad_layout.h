@@ -5,7 +5,8 @@
 
 namespace keyboard {
 
-// Each seat's direction and fire keys from the key table; Blue's down key is X.
+// Each seat's direction and fire keys from the key table; Blue's down key is X, and S on the
+// keyboard besides.
 platform::PadLayout padLayout();
 
 }  // namespace keyboard

@@ -247,12 +247,25 @@ std::variant<std::unique_ptr<Connection>, std::string> Connection::join(const Ho
     return c;
 }
 
+std::string Connection::peerAddress() const {
+    if (peer_ == nullptr) {
+        return {};
+    }
+    char text[64] = {};
+    enet_address_get_host_ip(&peer_->address, text, sizeof text);
+    return text;
+}
+
 uint16_t Connection::port() const {
     return host_->address.port;
 }
 
 uint64_t Connection::silentMilliseconds() const {
     return connected() && !gone_ ? clock_.now() - lastHeard_ : 0;
+}
+
+std::string Connection::waitingText() const {
+    return "waiting: code " + toString(code_) + " port " + std::to_string(port());
 }
 
 // Every datagram goes through here before ENet reads a byte of it.

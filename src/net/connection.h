@@ -4,6 +4,7 @@
 // session's keys (datagram_seal.h). Then both exchange messages of protocol.h. Datagrams from
 // anyone but the peer, unsealed or badly sealed ones, and messages that do not decode are
 // dropped and counted.
+// The window's and the runner's transport; the page has its own.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "net/link_handshake.h"
 #include "net/outage.h"
 #include "net/protocol.h"
+#include "net/transport.h"
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
@@ -34,21 +36,11 @@ inline constexpr uint32_t handshakeMilliseconds = 20'000;
 // Of which the first answer of a game at all may take this long.
 inline constexpr uint32_t firstAnswerMilliseconds = 10'000;
 
-struct LinkStats {
-    uint64_t bytesSent = 0;  // UDP payload, ENet's headers and the seals included
-    uint64_t bytesReceived = 0;
-    uint64_t badPackets = 0;       // did not decode, or came at the wrong time
-    uint64_t strangerPackets = 0;  // from an address other than the peer's
-    uint64_t forgedPackets = 0;    // from the peer's address, but not sealed by the peer
-    uint64_t replayedPackets = 0;  // sealed by the peer, but had come before
-    uint64_t droppedVisitors = 0;  // half-open handshakes sent away to make room
-    uint64_t guesses = 0;          // join codes tried against this host
-    uint64_t guessesTurnedAway = 0;
-};
-
-class Connection {
+// bytesSent and bytesReceived in its LinkStats are UDP payload, ENet's headers and the seals
+// included.
+class Connection final : public Transport {
   public:
-    ~Connection();
+    ~Connection() override;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -60,28 +52,27 @@ class Connection {
     static std::variant<std::unique_ptr<Connection>, std::string> join(
         const HostAndPort& where, const JoinCode& code, uint16_t version = protocolVersion);
 
-    // Handles what arrived, waiting up to `milliseconds` for the first event.
-    void service(uint32_t milliseconds);
-    bool connected() const { return peer_ != nullptr && verified_; }
+    void service(uint32_t milliseconds) override;
+    bool connected() const override { return peer_ != nullptr && verified_; }
     // The peer was there and is not any more (closed, or silent for outageLimitMilliseconds).
-    bool peerGone() const { return gone_; }
-    // Since the peer was last heard, on the listening clock; 0 when not connected.
-    uint64_t silentMilliseconds() const;
-    // Why the peer is gone, in a few words for a message ("left", "silent for 30 s").
-    const std::string& goneReason() const { return goneReason_; }
-    bool isHost() const { return isHost_; }
-    uint64_t seed() const { return seed_; }
+    bool peerGone() const override { return gone_; }
+    uint64_t silentMilliseconds() const override;
+    std::string goneReason() const override { return goneReason_; }
+    bool isHost() const override { return isHost_; }
+    uint64_t seed() const override { return seed_; }
     uint16_t port() const;
+    // The other side's address as this side reaches it ("10.0.0.2"); empty before it is known.
+    std::string peerAddress() const override;
     const JoinCode& code() const { return code_; }
 
-    // Unreliable messages are for what the next one repeats anyway.
-    void send(const Message& message, bool reliable);
-    void flush();
-    // The next message from the peer, in order of arrival.
-    std::optional<Message> receive();
-    LinkStats stats() const;
+    void send(const Message& message, bool reliable) override;
+    void flush() override;
+    std::optional<Message> receive() override;
+    LinkStats stats() const override;
     // Says goodbye and waits a moment for the peer to hear it.
-    void close();
+    void close() override;
+    // The join code and the port.
+    std::string waitingText() const override;
 
     // For ENet's callback only: seals the datagram in `buffers` (ENetBuffer) if it goes to the
     // peer.

@@ -47,7 +47,7 @@ Ready readiness() {
     return {hash, pc::randomDraws()};
 }
 
-NetGame::NetGame(std::unique_ptr<Connection> connection, Rollback::ConfirmedFrame onConfirmed)
+NetGame::NetGame(std::unique_ptr<Transport> connection, Rollback::ConfirmedFrame onConfirmed)
     : connection_(std::move(connection)),
       rollback_(*this, connection_->isHost() ? 1 : 2,
                 [this](const std::vector<play::FieldHash>& fields, int round, int frame) {
@@ -60,6 +60,9 @@ NetGame::NetGame(std::unique_ptr<Connection> connection, Rollback::ConfirmedFram
       onConfirmed_(std::move(onConfirmed)) {
     // A host is told of the joiner even when it waited for them before the game began.
     wasConnected_ = connection_->connected() && !connection_->isHost();
+    if (wasConnected_) {
+        tellConnected();
+    }
     shell::setMatchGate(this);
 }
 
@@ -76,6 +79,10 @@ void NetGame::countTraffic() {
         trafficBefore_.bytesReceived + now.bytesReceived - matchStart_.bytesReceived;
     traffic_.milliseconds = trafficBefore_.milliseconds + steadyMilliseconds() - matchStartMs_;
     traffic_.processorSeconds = trafficBefore_.processorSeconds + processorSeconds() - matchCpu_;
+}
+
+void NetGame::tellConnected() {
+    status_.connected(connection_->peerAddress(), connection_->isHost() ? "Blue" : "Green");
 }
 
 void NetGame::say(const std::string& line) {
@@ -99,12 +106,14 @@ bool NetGame::service(uint32_t milliseconds, Waiting waiting) {
     dispatch();
     if (connection_->connected() && !wasConnected_) {
         wasConnected_ = true;
+        tellConnected();
         say("the other player joined");
     }
     followSilence();
     if (connection_->peerGone() && !goneTold_) {
         goneTold_ = true;
-        const std::string& why = connection_->goneReason();
+        status_.peerGone();
+        const std::string why = connection_->goneReason();
         say("the other player is gone" + (why.empty() ? std::string() : " (" + why + ")"));
     }
     // A match the other player's going or a desync ended goes straight back to the title,
@@ -127,21 +136,19 @@ bool NetGame::service(uint32_t milliseconds, Waiting waiting) {
 void NetGame::followSilence() {
     const uint64_t silent = connection_->silentMilliseconds();
     std::string notice = outageNotice(silent);
-    if (!notice.empty() && linkNoticeShown_.empty()) {
+    if (!notice.empty() && silenceShown_.empty()) {
         say("the other player is silent; waiting up to " +
             std::to_string(outageLimitMilliseconds / 1000) + " s");
     }
-    if (notice.empty() && !linkNoticeShown_.empty() && connection_->connected()) {
+    if (notice.empty() && !silenceShown_.empty() && connection_->connected()) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.1f", longestSilence_ / 1000.0);
         say(std::string("the other player is back after ") + seconds + " s");
     }
     longestSilence_ = notice.empty() ? 0 : std::max(longestSilence_, silent);
-    if (notice != linkNoticeShown_) {
-        linkNoticeShown_ = std::move(notice);
-        if (linkNotice_) {
-            linkNotice_(linkNoticeShown_);
-        }
+    if (notice != silenceShown_) {
+        silenceShown_ = notice;
+        status_.setSilence(std::move(notice));
     }
 }
 
@@ -220,9 +227,7 @@ bool NetGame::startMatch() {
             break;
         }
         if (!connection_->connected()) {
-            showStatus("(waiting: code " + toString(connection_->code()) + " port " +
-                           std::to_string(connection_->port()) + ")",
-                       statusColour);
+            showStatus("(" + connection_->waitingText() + ")", statusColour);
         } else {
             showStatus("(waiting for the other player)", statusColour);
         }
@@ -252,11 +257,13 @@ bool NetGame::startMatch() {
     matchCpu_ = processorSeconds();
     log_.clear();
     play::setFrameHook(&rollback_);
+    status_.setInMatch(true);
     return true;
 }
 
 void NetGame::afterMatch() {
     inMatch_ = false;
+    status_.setInMatch(false);
     play::setFrameHook(nullptr);
     std::string message;
     switch (rollback_.matchEnd()) {

@@ -7,8 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "net/connection.h"
 #include "net/rollback.h"
+#include "net/transport.h"
+#include "platform/network_status.h"
 #include "shell/program_flow.h"
 
 namespace net {
@@ -16,18 +17,13 @@ namespace net {
 class NetGame final : public PeerLink, public shell::MatchGate {
   public:
     // `onConfirmed` gets every frame both players' keys decided, with its hashes.
-    NetGame(std::unique_ptr<Connection> connection, Rollback::ConfirmedFrame onConfirmed);
+    NetGame(std::unique_ptr<Transport> connection, Rollback::ConfirmedFrame onConfirmed);
     ~NetGame();
     NetGame(const NetGame&) = delete;
     NetGame& operator=(const NetGame&) = delete;
 
     // Lines for the terminal, as soon as they happen ("the other player joined", ...).
     void setNotice(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
-    // The notice to show beside the game (outside its screen) while the other player is silent;
-    // told again whenever it changes, with "" when it ends.
-    void setLinkNotice(std::function<void(const std::string&)> notice) {
-        linkNotice_ = std::move(notice);
-    }
 
     // PeerLink
     void send(const Message& message, bool reliable) override;
@@ -53,10 +49,12 @@ class NetGame final : public PeerLink, public shell::MatchGate {
     // After a match that ended early (the files of a desync, say).
     void setMatchEnded(std::function<void(MatchEnd)> onEnded) { onEnded_ = std::move(onEnded); }
     bool inMatch() const { return inMatch_; }
+    // With whom, as which tank, and the other's going, for the window or the page to show.
+    platform::NetworkStatus& status() { return status_; }
     Rollback& rollback() { return rollback_; }
     const Rollback& rollback() const { return rollback_; }
-    Connection& connection() { return *connection_; }
-    const Connection& connection() const { return *connection_; }
+    Transport& connection() { return *connection_; }
+    const Transport& connection() const { return *connection_; }
     // Every confirmed frame of the match so far, for a bug report after a desync.
     struct Confirmed {
         int round, frame;
@@ -78,12 +76,14 @@ class NetGame final : public PeerLink, public shell::MatchGate {
     void clearStatus();
     bool keepWaiting();
 
-    std::unique_ptr<Connection> connection_;
+    void tellConnected();
+
+    std::unique_ptr<Transport> connection_;
+    platform::NetworkStatus status_;
     Rollback rollback_;
     Rollback::ConfirmedFrame onConfirmed_;
     std::function<void(const std::string&)> notice_;
-    std::function<void(const std::string&)> linkNotice_;
-    std::string linkNoticeShown_;
+    std::string silenceShown_;
     uint64_t longestSilence_ = 0;  // of the silence going on, for the line when it ends
     void followSilence();
     std::optional<Ready> theirReady_;

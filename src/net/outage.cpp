@@ -1,15 +1,10 @@
 #include "net/outage.h"
 
 #include <algorithm>
-#include <chrono>
+
+#include "net/transport.h"
 
 namespace net {
-
-uint64_t steadyMilliseconds() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-}
 
 std::string outageNotice(uint64_t silentMilliseconds) {
     if (silentMilliseconds < silenceNoticeMilliseconds) {

@@ -30,7 +30,4 @@ class ListeningClock {
     uint64_t lastLook_ = 0;
 };
 
-// Milliseconds of a steady clock.
-uint64_t steadyMilliseconds();
-
 }  // namespace net

@@ -40,11 +40,14 @@ class ComputerPlayer final : public pc::InputSource {
     const KeyIntent& held() const { return keys_.held(); }
     Point position() const { return self_.position(); }
     const TerrainMap& map() const { return map_; }
+    // Where it believes the other base to be, once seen.
+    std::optional<Point> otherBase() const { return tracker_.base(); }
 
   private:
     struct Glimpse {
         bool otherInView = false;
         Point otherAt{};
+        int otherDirection = noDirection;
         std::array<ShotInMap, 8> shots{};
         int shotCount = 0;
         std::optional<Point> estimate;  // where the other was thought to be
@@ -73,6 +76,7 @@ class ComputerPlayer final : public pc::InputSource {
     static constexpr int memoryFrames = 16;
     std::array<Glimpse, memoryFrames> glimpses_{};
     int frame_ = 0;
+    int otherStill_ = 0;  // frames the other has been seen standing where it is
 };
 
 }  // namespace opponent

@@ -55,10 +55,16 @@ PadMode padModeOf(const pc::Pc& pc);
 // program that runs the game: the platform knows no player's keys.
 struct SeatKeys {
     uint8_t up = 0, down = 0, left = 0, right = 0, fire = 0;  // 0: none
+    uint8_t otherDown = 0;  // a second down key the keyboard has (pads play only `down`)
 };
 struct PadLayout {
     std::array<SeatKeys, 3> seats{};  // 1 Blue, 2 Green
 };
+
+// The PC key that sends the make code `code` of the game's key table: the cursor block's with
+// E0h, as a keyboard's separate cursor keys send them (the keypad would type digits under Num
+// Lock). None for 0.
+std::optional<pc::PcKey> pcKeyOfMake(uint8_t code);
 
 // The key a control of the pad in `seat` (1 Blue, 2 Green) stands for, if any.
 //   both modes: d-pad and stick      the player's direction keys

@@ -31,11 +31,14 @@ void PauseState::set(bool paused) {
 }
 
 std::string PauseState::notice() const {
-    return linkNotice_.empty() ? pauseNotice(cause_) : linkNotice_;
-}
-
-std::string pauseNotice(PauseState::Cause cause) {
-    switch (cause) {
+    const std::string goOn = ": press Pause or P to go on";
+    if (!ourTank_.empty() && cause_ == Cause::player) {
+        return "Paused by you (" + ourTank_ + ")" + goOn;
+    }
+    if (!theirTank_.empty() && cause_ == Cause::remote) {
+        return "Paused by the other player (" + theirTank_ + ")" + goOn;
+    }
+    switch (cause_) {
         case PauseState::Cause::none:
             return {};
         case PauseState::Cause::focusLost:

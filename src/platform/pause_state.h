@@ -28,26 +28,25 @@ class PauseState {
 
     // From outside the backend (a network peer): the listener is not told.
     void set(bool paused);
+    // In a network game: the tanks of this side and of the other, so that the notice says who
+    // paused.
+    void setTanks(std::string ours, std::string theirs) {
+        ourTank_ = std::move(ours);
+        theirTank_ = std::move(theirs);
+    }
+    // What the player is told while paused; empty when not.
+    std::string notice() const;
     // Told of every pause and resume the local player makes, for a network layer to pass on.
     void setListener(std::function<void(bool paused)> listener) { listener_ = std::move(listener); }
-
-    // A network link's notice (the other player silent, say), shown where a pause's is while
-    // there is one; it pauses nothing itself. Empty: none.
-    void setLinkNotice(std::string text) { linkNotice_ = std::move(text); }
-    // What the player is told now: the link's notice, else the pause's.
-    std::string notice() const;
 
   private:
     void change(Cause cause, bool local);
 
     Cause cause_ = Cause::none;
     bool pauseOnFocusLoss_ = true;
+    std::string ourTank_, theirTank_;
     std::function<void(bool)> listener_;
-    std::string linkNotice_;
 };
-
-// What the player is told while paused; empty when not.
-std::string pauseNotice(PauseState::Cause cause);
 
 // Microseconds as the PC sees them: the real clock less the time spent paused.
 class PcClock {

@@ -27,6 +27,7 @@ constexpr uint8_t charEsc = 27;
 constexpr uint32_t menuIdleMilliseconds = 250;
 
 MatchGate* matchGate = nullptr;
+bool inTitleMenu = false;
 
 pc::Console& con() {
     return pc::console();
@@ -84,7 +85,11 @@ void playFromMenu() {
 }
 
 void runMenuLoop() {
+    struct LeaveTitle {
+        ~LeaveTitle() { inTitleMenu = false; }  // also when the program ends from within
+    } leave;
     do {
+        inTitleMenu = true;
         if (program.worldReadyShown) {
             program.lastKey = pollKey();
             if (program.lastKey == noKey) {
@@ -108,6 +113,7 @@ void runMenuLoop() {
         if (!menuKey) {
             continue;
         }
+        inTitleMenu = false;
         con().window(50, 25, 80, 25);  // M4: removes the footer prompt, keeps the status text
         clearWindow();
         if (key.character == charEsc) {  // M5
@@ -138,6 +144,10 @@ void runMenuLoop() {
 
 void setMatchGate(MatchGate* gate) {
     matchGate = gate;
+}
+
+bool titleMenuShown() {
+    return inTitleMenu;
 }
 
 void clearWindow() {

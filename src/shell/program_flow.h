@@ -23,6 +23,10 @@ class MatchGate {
 };
 void setMatchGate(MatchGate* gate);
 
+// True while the title's menu waits for its keys, not in a text screen or a match: there the
+// window's and the page's opponent chooser answers, as the game reads no other key there.
+bool titleMenuShown();
+
 void clearWindow();
 void parkCursor();
 void beginNewWorld();
