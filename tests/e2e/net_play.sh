@@ -216,8 +216,8 @@ case $case in
         start_host
         start_joiner
         same_whole_match
-        ! grep -h "the other player is gone (silent" "$work/host.err" "$work/join.err" ||
-            fail "a side gave up on the other"
+        # The host's script ends first: the joiner may give up on it afterwards, not the host.
+        ! grep -h "the other player is gone" "$work/host.err" || fail "the host gave up on the joiner"
         ;;
     outage)
         direct_wire
