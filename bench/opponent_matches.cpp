@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     const uint64_t first = std::strtoull(argv[3], nullptr, 10);
     const int count = std::atoi(argv[4]);
     const uint64_t minutes = argc == 6 ? std::strtoull(argv[5], nullptr, 10) : 60;
-    const platform::PadLayout keys = keyboard::padLayout();
+    const pc::SeatLayout keys = keyboard::padLayout();
     std::istringstream text("wait 40\ntap F1\n");
     auto script = std::get<platform::headless::Script>(platform::headless::parseScript(text));
     // Played to the end: the overview then waits for a key that never comes.

@@ -9,7 +9,7 @@ install(TARGETS zirkovad RUNTIME DESTINATION ${ZIRKOVAD_INSTALL_GAMESDIR})
 
 # The icon is Blue's tank, drawn from the game's own tables by a small program.
 add_executable(zirkovad-icongen tools/icongen/icongen.cpp)
-target_link_libraries(zirkovad-icongen PRIVATE zirkovad_headless)
+target_link_libraries(zirkovad-icongen PRIVATE zirkovad_game zirkovad_headless)
 target_compile_options(zirkovad-icongen PRIVATE ${ZIRKOVAD_WARNINGS})
 
 set(ZIRKOVAD_ICON_SIZES 16 32 48 64 128 256)

@@ -83,7 +83,7 @@ class ScreenWorld {
     // The keys decide the next frame's move, as the steering would: a key held in the frame
     // before moves the tank, the first frame only turns it.
     void follow(const std::vector<uint8_t>& bytes) {
-        const platform::SeatKeys keys = keyboard::padLayout().seats[me_];
+        const pc::SeatKeys keys = keyboard::padLayout().seats[me_];
         const uint8_t codes[5] = {keys.up, keys.down, keys.left, keys.right, keys.fire};
         for (uint8_t byte : bytes) {
             for (int i = 0; i < 5; i++) {
@@ -280,7 +280,7 @@ class Watched final : public pc::InputSource {
 
   private:
     opponent::ComputerPlayer computer_;
-    platform::SeatKeys keys_;
+    pc::SeatKeys keys_;
     MatchRecord& record_;
 };
 
@@ -329,7 +329,7 @@ TEST(ComputerPlayer, BeatsPlayersWhoHideWithinHalfAnHour) {
         runner::SessionOptions options;
         options.seed = c.seed;
         runner::Session session(options);
-        const platform::PadLayout keys = keyboard::padLayout();
+        const pc::SeatLayout keys = keyboard::padLayout();
         const int person = 3 - c.computerSeat;
         opponent::ComputerPlayer computer(
             {c.computerSeat, c.level, c.seed, keys.seats[c.computerSeat]});

@@ -4,8 +4,8 @@
 
 namespace keyboard {
 
-platform::PadLayout padLayout() {
-    platform::PadLayout layout;
+pc::SeatLayout padLayout() {
+    pc::SeatLayout layout;
     for (int p = 1; p <= 2; p++) {
         layout.seats[p] = {static_cast<uint8_t>(keyAssignment.upKey[p]),
                            static_cast<uint8_t>(keyAssignment.downKey[p]),

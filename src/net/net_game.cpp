@@ -10,6 +10,7 @@
 #include "pc/pc.h"
 #include "pc/random.h"
 #include "play/match.h"
+#include "runtime/text_window.h"
 #include "shell/program.h"
 #include "shell/screen_text.h"
 #include "world/world.h"
@@ -169,7 +170,7 @@ void NetGame::showStatus(const std::string& text, uint8_t colour) {
     clearStatus();
     pc::console().window(1, 1, 80, 25);
     shell::writeTextAt(32 + shell::program.statusShift, 25, colour, text);
-    shell::parkCursor();
+    runtime::parkCursor();
     statusWidth_ = text.size();
 }
 

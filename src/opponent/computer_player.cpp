@@ -13,7 +13,7 @@ ComputerPlayer::ComputerPlayer(const ComputerSettings& settings)
       keys_(settings.keys) {}
 
 void ComputerPlayer::poll(pc::Pc& pc, std::vector<uint8_t>& bytes) {
-    const bool matchRunning = platform::padModeOf(pc) == platform::PadMode::play;
+    const bool matchRunning = !pc::biosReadsKeyboard(pc);
     const auto tick = static_cast<uint16_t>(pc.biosByte(pc::biosTickCount) |
                                             pc.biosByte(pc::biosTickCount + 1) << 8);
     const bool frame = !haveTick_ || tick != lastTick_;
@@ -167,8 +167,13 @@ void ComputerPlayer::think(std::vector<uint8_t>& bytes) {
     senses.otherInView = then.otherInView;
     senses.otherAt = then.otherAt;
     senses.otherDirection = then.otherDirection;
-    if (then.otherInView && before.otherInView) {
-        senses.otherMotion = {then.otherAt.x - before.otherAt.x, then.otherAt.y - before.otherAt.y};
+    // Its way over the last few frames seen: through dirt a tank moves only every third frame.
+    const int span = std::min(motionFrames, memoryFrames - 2 - delay);
+    const Glimpse& earlier = glimpses_[(frame_ - 1 + memoryFrames - delay - span) % memoryFrames];
+    if (then.otherInView && earlier.otherInView && span > 0) {
+        senses.otherMotion = {then.otherAt.x - earlier.otherAt.x,
+                              then.otherAt.y - earlier.otherAt.y};
+        senses.motionFrames = span;
     }
     otherStill_ = then.otherInView && before.otherInView && then.otherAt == before.otherAt
                       ? otherStill_ + 1

@@ -15,7 +15,7 @@
 #include "opponent/terrain_map.h"
 #include "opponent/tracking.h"
 #include "pc/input_source.h"
-#include "platform/pad_mapper.h"
+#include "pc/seat_keys.h"
 
 namespace opponent {
 
@@ -23,7 +23,7 @@ struct ComputerSettings {
     int player = 2;  // 1 Blue, 2 Green
     Level level = Level::normal;
     uint64_t seed = 1;
-    platform::SeatKeys keys;  // its tank's keys
+    pc::SeatKeys keys;  // its tank's keys
 };
 
 class ComputerPlayer final : public pc::InputSource {
@@ -74,6 +74,7 @@ class ComputerPlayer final : public pc::InputSource {
     // What was seen, oldest first in time order of a ring; decisions take the one a reaction
     // time ago.
     static constexpr int memoryFrames = 16;
+    static constexpr int motionFrames = 6;
     std::array<Glimpse, memoryFrames> glimpses_{};
     int frame_ = 0;
     int otherStill_ = 0;  // frames the other has been seen standing where it is

@@ -30,7 +30,7 @@ std::optional<pc::PcKey> pcKeyOfMake(uint8_t code) {
 }
 
 PadMode padModeOf(const pc::Pc& pc) {
-    return pc.getInterruptVector(9) == &pc::biosKeyboardInterrupt ? PadMode::menu : PadMode::play;
+    return pc::biosReadsKeyboard(pc) ? PadMode::menu : PadMode::play;
 }
 
 std::optional<pc::PcKey> padKeyFor(const PadLayout& layout, int seat, PadControl control,
