@@ -185,7 +185,8 @@ same_whole_match() {
     wait "$host_pid" || fail "the host ended with status $?"
     wait "$join_pid" || fail "the joiner ended with status $?"
     [[ -s $work/blue.hashes ]] || fail "no frames confirmed"
-    cmp "$work/blue.hashes" "$work/green.hashes" || fail "the frame hashes differ"
+    cmp "$work/blue.hashes" "$work/green.hashes" ||
+        fail "the frame hashes differ: $(wc -l <"$work/blue.hashes") and $(wc -l <"$work/green.hashes") frames; $(diff "$work/blue.hashes" "$work/green.hashes" | head -n 4 | tr '\n' ' ')"
     local rounds
     rounds=$(awk '{print $1}' "$work/blue.hashes" | sort -u | wc -l)
     ((rounds >= 3)) || fail "only $rounds rounds played"
