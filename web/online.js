@@ -5,7 +5,7 @@
 
 (function () {
   const page = window.zirkovadPage;
-  const peerTimeoutMs = 4000;      // as the program's: silent this long, the other is gone
+  const outageLimitMs = 31000;     // a little past the program's own limit for a silent friend
   const keepAliveMs = 1000;        // so that a quiet menu still shows the other is there
   const gatherTimeoutMs = 5000;    // servers that never answer do not hold up the invitation
   const maxCodeChars = 12000;      // far more than any offer; more is not ours
@@ -239,7 +239,9 @@
   }
   function keepAlive() {
     if (online.state !== 1) return;
-    if (performance.now() - online.lastHeard > peerTimeoutMs) {
+    // A silent friend is waited for by the program (the notice, then gone after its limit);
+    // past that the link is let go here too.
+    if (performance.now() - online.lastHeard > outageLimitMs) {
       gone('silent');
       return;
     }
@@ -257,7 +259,7 @@
     }
     online.state = 2;
     if (online.sleeper) online.sleeper();
-    show('Your friend is gone' + (why === 'silent' ? ' (nothing heard for ' + peerTimeoutMs / 1000 + ' s)' : '') +
+    show('Your friend is gone' + (why === 'silent' ? ' (nothing heard for 30 s)' : '') +
       '. The game is back on one keyboard.', 'problem');
     endLink();
   }
@@ -289,6 +291,7 @@
     }
   };
   online.linkState = function () { return online.state; };
+  online.silentMs = function () { return online.state === 1 ? performance.now() - online.lastHeard : 0; };
   online.isHost = function () { return online.role === 'host'; };
   online.seed = function () { return online.seedWords; };
   online.send = function (reliable, bytes) {
@@ -323,6 +326,7 @@
   online.gameState = function (state, text) {
     if (state === 1) {
       online.alone = false;
+      online.left = false;
       show('Connected: you play ' + (online.role === 'host' ? 'Blue' : 'Green') +
         '. F1 on either side starts the match for both.', 'good');
       setTimeout(closePanel, 2500);
@@ -332,6 +336,9 @@
       show('The match was stopped: ' + text + '. Please report it (see the README).', 'problem');
     } else if (state === 4) {
       online.alone = true;  // the title is back and plays on one keyboard
+      if (!online.left && !/gone/.test(fields.status.textContent)) {
+        show('Your friend is gone. The game is back on one keyboard.', 'problem');
+      }
       if (online.state !== 1) inviteButton.hidden = false;
     }
   };
@@ -450,6 +457,7 @@
   function leave() {
     if (online.state === 1) {
       online.state = 2;
+      online.left = true;
       show('You left the online game. The game is back on one keyboard.');
       endLink();
     } else if (online.connection) {

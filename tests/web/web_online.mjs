@@ -229,9 +229,11 @@ test('the friend\'s tab closed mid-match: a notice, then the title, playable alo
   await friend.page.focus('#screen');
   await friend.page.keyboard.press('F1');
   await until('the first frames', () => hashes(host).length > 40);
-  await friend.page.close();
+  // Closed as a person closes it: the page is asked first (and says yes), then goes.
+  friend.page.on('dialog', (dialog) => dialog.accept().catch(() => {}));
+  await friend.page.close({ runBeforeUnload: true });
   const closedAt = Date.now();
-  await until('the notice', () => host.lines.includes('zirkovad: the other player is gone'), 8);
+  await until('the notice', () => host.lines.some((l) => l.startsWith('zirkovad: the other player is gone')), 8);
   const noticed = Date.now() - closedAt;
   assert.ok(noticed < 6000, `noticed after ${noticed} ms`);
   assert.match(await status(host), /Your friend is gone/);

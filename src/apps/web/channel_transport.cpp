@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "apps/web/channels.h"
+#include "net/outage.h"
 
 namespace web {
 
@@ -36,8 +37,18 @@ void ChannelTransport::takeArrived() {
             inbox_.push_back(std::move(*message));
         }
     }
-    if (!gone_ && zo_link_state() != static_cast<int>(LinkState::open)) {
+    if (gone_) {
+        return;
+    }
+    if (zo_link_state() != static_cast<int>(LinkState::open)) {
         gone_ = true;
+        goneReason_ = "left";
+        return;
+    }
+    silent_ = static_cast<uint64_t>(zo_silent_ms());
+    if (silent_ >= net::outageLimitMilliseconds) {
+        goneReason_ = "silent for " + std::to_string(net::outageLimitMilliseconds / 1000) + " s";
+        close();
     }
 }
 

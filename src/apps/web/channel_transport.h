@@ -19,6 +19,9 @@ class ChannelTransport final : public net::Transport {
     void service(uint32_t milliseconds) override;
     bool connected() const override { return !gone_; }
     bool peerGone() const override { return gone_; }
+    // A silent friend is waited for, with the notice, as long as over any other link.
+    uint64_t silentMilliseconds() const override { return silent_; }
+    std::string goneReason() const override { return goneReason_; }
     bool isHost() const override { return isHost_; }
     uint64_t seed() const override { return seed_; }
     void send(const net::Message& message, bool reliable) override;
@@ -34,6 +37,8 @@ class ChannelTransport final : public net::Transport {
     bool isHost_ = false;
     bool gone_ = false;
     uint64_t seed_ = 0;
+    uint64_t silent_ = 0;
+    std::string goneReason_;
     std::deque<net::Message> inbox_;
     net::LinkStats stats_;
 };

@@ -21,6 +21,8 @@ void zo_send(int reliable, const uint8_t* bytes, int length);
 // The next message that arrived: its length, copied into `out`; -1 when none is waiting, -2
 // (and the message dropped) when it is longer than `max`.
 int zo_receive(uint8_t* out, int max);
+// Milliseconds since anything was heard from the friend's page (its keep-alives included).
+double zo_silent_ms();
 // Sleeps until a message arrives or `milliseconds` have passed, handing the thread to the
 // browser meanwhile.
 void zo_wait_link(double milliseconds);

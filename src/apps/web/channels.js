@@ -9,6 +9,9 @@ mergeInto(LibraryManager.library, {
   zo_link_state: function () {
     return window.zirkovadOnline ? zirkovadOnline.linkState() : 0;
   },
+  zo_silent_ms: function () {
+    return zirkovadOnline.silentMs();
+  },
   zo_is_host: function () {
     return zirkovadOnline.isHost() ? 1 : 0;
   },
