@@ -1,9 +1,10 @@
 // Whole headless matches with the computer player, for its win rates and match lengths:
-//   opponent_matches BLUE GREEN FIRST_SEED COUNT
-// where BLUE and GREEN are easy, normal, hard or random (a player pressing random keys). One
-// line per match: seed, winner (blue, green or none), rounds won each, frames played, the frame
-// the tanks first came into each other's view (-1 never), and how each round ended (E a tank ran
-// out of energy, S it was shot).
+//   opponent_matches BLUE GREEN FIRST_SEED COUNT [MINUTES]
+// where BLUE and GREEN are easy, normal, hard or one of the scripted players (idle, sitter,
+// digout, random, beginner). A match still running MINUTES (default 60) of game time after it
+// started counts as nobody's. One line per match: seed, winner (blue, green or none), rounds won
+// each, frames played, the frame the tanks first came into each other's view (-1 never), and how
+// each round ended (E a tank ran out of energy, S it was shot).
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,48 +19,16 @@
 #include "platform/headless/script.h"
 #include "play/match.h"
 #include "rounds/round_state.h"
+#include "support/scripted_players.h"
+#include "world/world.h"
 
 namespace {
 
-// Presses and releases its tank's keys at random, a few changes a second.
-class RandomKeys final : public pc::InputSource {
-  public:
-    RandomKeys(const platform::SeatKeys& keys, uint32_t seed) : keys_(keys), state_(seed | 1) {}
-
-    void poll(pc::Pc& pc, std::vector<uint8_t>& bytes) override {
-        const uint16_t tick = pc.biosByte(pc::biosTickCount);
-        if (tick == lastTick_ || platform::padModeOf(pc) != platform::PadMode::play) {
-            return;
-        }
-        lastTick_ = tick;
-        if (next() % 6 != 0) {
-            return;
-        }
-        const uint8_t all[5] = {keys_.up, keys_.down, keys_.left, keys_.right, keys_.fire};
-        for (int i = 0; i < 5; i++) {
-            const bool wanted = next() % 3 == 0;
-            if (wanted != down_[i]) {
-                down_[i] = wanted;
-                bytes.push_back(wanted ? all[i] : static_cast<uint8_t>(all[i] | 0x80));
-            }
-        }
-    }
-
-  private:
-    uint32_t next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return state_;
-    }
-
-    platform::SeatKeys keys_;
-    uint32_t state_;
-    uint16_t lastTick_ = 0;
-    bool down_[5] = {};
-};
-
 struct Watch {
+    scripted::ScriptedPlayer* scripts[3] = {};
+    opponent::ComputerPlayer* computers[3] = {};
+    int traceEvery = 0;  // frames between lines on stderr; 0 none
+    int dumpAt = -1;     // the frame at which to draw the computer's map on stderr
     int frames = 0;
     int firstSight = -1;
     std::string endings;
@@ -69,6 +38,87 @@ struct Watch {
 void observe(const rounds::RoundState& state, int, int, void* context) {
     Watch& watch = *static_cast<Watch*>(context);
     watch.frames++;
+    if (watch.traceEvery > 0 && watch.frames % watch.traceEvery == 0) {
+        std::fprintf(stderr, "%6d", watch.frames);
+        for (int p = 1; p <= 2; p++) {
+            std::fprintf(stderr, " | %c (%d,%d) d%d base (%d,%d) e%d s%d", p == 1 ? 'B' : 'G',
+                         state.tankX[p], state.tankY[p], state.tankDir[p], state.baseX[p],
+                         state.baseY[p], state.energy[p], state.shield[p]);
+            if (const opponent::ComputerPlayer* computer = watch.computers[p]) {
+                const opponent::Point at = computer->position();
+                const opponent::Point goal = computer->brain().goal();
+                const auto worldX = [&](int x) {
+                    return x - opponent::TerrainMap::origin.x + state.baseX[p];
+                };
+                const auto worldY = [&](int y) {
+                    return y - opponent::TerrainMap::origin.y + state.baseY[p];
+                };
+                std::fprintf(stderr, " aim %s/%d thinks (%d,%d) goal (%d,%d) keys %d%s",
+                             computer->brain().aimName(),
+                             static_cast<int>(computer->brain().approach()), worldX(at.x),
+                             worldY(at.y), worldX(goal.x), worldY(goal.y),
+                             computer->held().direction, computer->held().fire ? "F" : "");
+                if (const std::optional<opponent::Point> base = computer->otherBase()) {
+                    std::fprintf(stderr, " base? (%d,%d)", worldX(base->x), worldY(base->y));
+                }
+            }
+        }
+        std::fprintf(stderr, "\n");
+    }
+    if (watch.dumpAt == watch.frames) {
+        for (int y = state.tankY[1] - 4; y <= state.tankY[1] + 4; y++) {
+            for (int x = state.tankX[1] - 30; x <= state.tankX[1] + 4; x++) {
+                std::fputc("0123456789abcdef"[world::worldGet(static_cast<int16_t>(x),
+                                                              static_cast<int16_t>(y)) &
+                                              15],
+                           stderr);
+            }
+            std::fputc('\n', stderr);
+        }
+        if (const opponent::ComputerPlayer* computer = watch.computers[1]) {
+            for (int y = state.tankY[1] - 4; y <= state.tankY[1] + 4; y++) {
+                for (int x = state.tankX[1] - 30; x <= state.tankX[1] + 4; x++) {
+                    const int mx = x - state.baseX[1] + opponent::TerrainMap::origin.x;
+                    const int my = y - state.baseY[1] + opponent::TerrainMap::origin.y;
+                    const uint8_t c = computer->map().at(mx, my);
+                    std::fputc(c == 255 ? '?' : "0123456789abcdef"[c & 15], stderr);
+                }
+                std::fputc('\n', stderr);
+            }
+        }
+        for (int p = 1; p <= 2; p++) {
+            if (const opponent::ComputerPlayer* computer = watch.computers[p]) {
+                // The computer's map around it: . open, d dirt, # solid, ? unknown; passages in
+                // capitals where a cell's centre lies (O open, D dirt, X blocked, U unknown).
+                const opponent::TerrainMap& map = computer->map();
+                const opponent::Point at = computer->position();
+                for (const opponent::Point& step : computer->brain().navigator().path()) {
+                    std::fprintf(stderr, "(%d,%d) ", step.x - at.x, step.y - at.y);
+                }
+                std::fprintf(stderr, "\n");
+                for (int y = at.y - 30; y <= at.y + 30; y++) {
+                    for (int x = at.x - 40; x <= at.x + 40; x++) {
+                        char c = "od#?"[static_cast<int>(map.groundAt(x, y))];
+                        c = c == 'o' ? '.' : c;
+                        const int column = (x + 2) / 4, row = (y + 2) / 4;
+                        if (map.passageCentre(column, row) == opponent::Point{x, y}) {
+                            c = "XODU"[static_cast<int>(map.passage(column, row))];
+                        }
+                        if (x == at.x && y == at.y) {
+                            c = '@';
+                        }
+                        std::fputc(c, stderr);
+                    }
+                    std::fputc('\n', stderr);
+                }
+            }
+        }
+    }
+    for (scripted::ScriptedPlayer* script : watch.scripts) {
+        if (script != nullptr) {
+            script->watch(&state);
+        }
+    }
     const int dx = state.tankX[1] - state.tankX[2];
     const int dy = state.tankY[1] - state.tankY[2];
     // In each other's view: within 37 pixels across and 32 up and down of the other's centre.
@@ -89,39 +139,49 @@ void observe(const rounds::RoundState& state, int, int, void* context) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: opponent_matches BLUE GREEN FIRST_SEED COUNT\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: opponent_matches BLUE GREEN FIRST_SEED COUNT [MINUTES]\n");
         return 64;
     }
     const std::string_view players[3] = {"", argv[1], argv[2]};
     const uint64_t first = std::strtoull(argv[3], nullptr, 10);
     const int count = std::atoi(argv[4]);
-    const platform::PadLayout keys = keyboard::padLayout();
+    const uint64_t minutes = argc == 6 ? std::strtoull(argv[5], nullptr, 10) : 60;
+    const pc::SeatLayout keys = keyboard::padLayout();
     std::istringstream text("wait 40\ntap F1\n");
     auto script = std::get<platform::headless::Script>(platform::headless::parseScript(text));
-    // Played to the end: the overview then waits for a key that never comes. A match still
-    // going after an hour of play counts as nobody's.
+    // Played to the end: the overview then waits for a key that never comes.
     script.expectExit = true;
 
     for (uint64_t seed = first; seed < first + static_cast<uint64_t>(count); seed++) {
         runner::SessionOptions options;
         options.seed = seed;
         runner::Session session(options);
+        session.backend().stopAt(platform::headless::tickToMicros(40) + minutes * 60'000'000);
         std::unique_ptr<pc::InputSource> sources[3];
+        Watch watch;
         for (int p = 1; p <= 2; p++) {
-            if (players[p] == "random") {
-                sources[p] = std::make_unique<RandomKeys>(keys.seats[p],
-                                                          static_cast<uint32_t>(seed * 7 + p));
+            if (auto script = scripted::makeScripted(players[p], p, keys.seats[p],
+                                                     static_cast<uint32_t>(seed * 7 + p))) {
+                watch.scripts[p] = script.get();
+                sources[p] = std::move(script);
             } else if (const auto level = opponent::levelNamed(players[p])) {
-                sources[p] = std::make_unique<opponent::ComputerPlayer>(
+                auto computer = std::make_unique<opponent::ComputerPlayer>(
                     opponent::ComputerSettings{p, *level, seed, keys.seats[p]});
+                watch.computers[p] = computer.get();
+                sources[p] = std::move(computer);
             } else {
                 std::fprintf(stderr, "opponent_matches: no player \"%s\"\n", argv[p]);
                 return 64;
             }
             session.backend().addInputSource(*sources[p]);
         }
-        Watch watch;
+        if (const char* trace = std::getenv("OPPONENT_TRACE")) {
+            watch.traceEvery = std::atoi(trace);
+        }
+        if (const char* dump = std::getenv("OPPONENT_DUMP")) {
+            watch.dumpAt = std::atoi(dump);
+        }
         play::setFrameObserver(&observe, &watch);
         session.run(script, [](const std::string&, pc::Pc&, uint64_t) {});
         play::setFrameObserver(nullptr);

@@ -4,6 +4,7 @@
 #include "pc/pc.h"
 #include "pc/random.h"
 #include "platform/headless/headless_backend.h"
+#include "runtime/key_poll.h"
 #include "world/world.h"
 #include "world/world_builder.h"
 
@@ -22,9 +23,10 @@ struct Machine {
 
 void wholeWorld(benchmark::State& state) {
     Machine machine;
+    runtime::KeyString lastKey = runtime::noKey;
     for (auto _ : state) {
         world::builder.worldStage = world::stageNotStarted;
-        world::continueWorldBuild();
+        world::continueWorldBuild(lastKey);
         benchmark::DoNotOptimize(world::worldBase()[1000]);
     }
 }
@@ -33,13 +35,14 @@ BENCHMARK(wholeWorld)->Unit(benchmark::kMillisecond);
 // One row of the side walls, stopped by a waiting key right after it.
 void sideWallRow(benchmark::State& state) {
     Machine machine;
+    runtime::KeyString lastKey = runtime::noKey;
     world::builder.worldStage = world::stageNotStarted;
-    world::continueWorldBuild();
+    world::continueWorldBuild(lastKey);
     world::builder.worldStage = 3;
     for (auto _ : state) {
         world::builder.builderRow = 250;
         machine.pc.biosBufferPut({'a', 0x1E});
-        world::continueWorldBuild();
+        world::continueWorldBuild(lastKey);
     }
 }
 BENCHMARK(sideWallRow)->Unit(benchmark::kMicrosecond);

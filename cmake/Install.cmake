@@ -9,7 +9,7 @@ install(TARGETS zirkovad RUNTIME DESTINATION ${ZIRKOVAD_INSTALL_GAMESDIR})
 
 # The icon is Blue's tank, drawn from the game's own tables by a small program.
 add_executable(zirkovad-icongen tools/icongen/icongen.cpp)
-target_link_libraries(zirkovad-icongen PRIVATE zirkovad_headless)
+target_link_libraries(zirkovad-icongen PRIVATE zirkovad_game zirkovad_headless)
 target_compile_options(zirkovad-icongen PRIVATE ${ZIRKOVAD_WARNINGS})
 
 set(ZIRKOVAD_ICON_SIZES 16 32 48 64 128 256)
@@ -79,6 +79,7 @@ find_program(ZIRKOVAD_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(ZIRKOVAD_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libsdl2-2.0-0, libx11-6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libc6, libgcc-s1, libstdc++6, libsdl2-2.0-0, libx11-6, libenet7, libminiupnpc17, libnatpmp1")
 endif()
 include(CPack)

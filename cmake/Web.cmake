@@ -8,13 +8,13 @@ target_link_options(zirkovad-headless PRIVATE
 
 file(GLOB ZIRKOVAD_WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 add_library(zirkovad_web STATIC ${ZIRKOVAD_WEB_SOURCES})
-target_link_libraries(zirkovad_web PUBLIC zirkovad_game)
+target_link_libraries(zirkovad_web PUBLIC zirkovad_platform)
 target_compile_options(zirkovad_web PRIVATE ${ZIRKOVAD_WARNINGS})
 
 set(ZIRKOVAD_SITE ${CMAKE_BINARY_DIR}/site)
 file(GLOB ZIRKOVAD_WEB_APP_SOURCES CONFIGURE_DEPENDS src/apps/web/*.cpp)
 add_executable(zirkovad-web ${ZIRKOVAD_WEB_APP_SOURCES})
-target_link_libraries(zirkovad-web PRIVATE zirkovad_web)
+target_link_libraries(zirkovad-web PRIVATE zirkovad_web zirkovad_game)
 target_compile_options(zirkovad-web PRIVATE ${ZIRKOVAD_WARNINGS})
 set(ZIRKOVAD_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/browser.js)
 # The game waits only in zw_wait: Asyncify unwinds to the browser there and nowhere else,

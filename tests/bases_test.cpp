@@ -1,4 +1,4 @@
-#include "world/bases.h"
+#include "rounds/bases.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -49,7 +49,7 @@ TEST_F(BasesTest, AcceptedOnlyWhenMoreThanAHundredApartOneWay) {
         {160, 160, 863, 351, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(world::basesFarApart(c.x1, c.y1, c.x2, c.y2), c.accepted)
+        EXPECT_EQ(rounds::basesFarApart(c.x1, c.y1, c.x2, c.y2), c.accepted)
             << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
     }
 }
@@ -58,7 +58,7 @@ TEST_F(BasesTest, PlacementDrawsFourNumbersPerTryUntilFarApart) {
     int redrawn = 0;
     for (uint64_t seed = 1; seed <= 500; seed++) {
         pc::seedRandom(seed);
-        world::placeBases(state);
+        rounds::placeBases(state);
         for (int p = 1; p <= 2; p++) {
             ASSERT_GE(state.baseX[p], 160);
             ASSERT_LE(state.baseX[p], 863);
@@ -100,7 +100,7 @@ TEST_F(BasesTest, PlacementResetsTheStatisticsButNotWhoSurvived) {
     }
     rounds::matchStats.alive = {false, false, true};
     pc::seedRandom(1);
-    world::placeBases(state);
+    rounds::placeBases(state);
     EXPECT_EQ(rounds::matchStats.roundNumber, 1);
     for (int p = 1; p <= 2; p++) {
         EXPECT_EQ(rounds::matchStats.wins[p], 0);
@@ -133,7 +133,7 @@ TEST_F(BasesTest, BasesAreOutlinesWithOpeningsThatKeepTheWorld) {
     fillGround();
     state.baseX = {0, 300, 611};
     state.baseY = {0, 200, 333};
-    world::drawBases(state);
+    rounds::drawBases(state);
     for (int16_t y = 0; y < world::worldHeight; y++) {
         for (int16_t x = 0; x < world::worldWidth; x++) {
             int expected = baseColour(x, y, 300, 200, 9);
@@ -158,7 +158,7 @@ TEST_F(BasesTest, GreenIsDrawnAfterBlue) {
     fillGround();
     state.baseX = {0, 300, 320};
     state.baseY = {0, 200, 200};
-    world::drawBases(state);
+    rounds::drawBases(state);
     EXPECT_EQ(world::worldGet(303, 200), 10);  // Green's left wall over Blue's inside
     EXPECT_EQ(world::worldGet(317, 200), 0);   // Green's inside over Blue's right wall
 }

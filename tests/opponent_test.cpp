@@ -17,6 +17,7 @@
 #include "play/state_hash.h"
 #include "rounds/round_state.h"
 #include "screen/play_screen.h"
+#include "support/scripted_players.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ class ScreenWorld {
     // The keys decide the next frame's move, as the steering would: a key held in the frame
     // before moves the tank, the first frame only turns it.
     void follow(const std::vector<uint8_t>& bytes) {
-        const platform::SeatKeys keys = keyboard::padLayout().seats[me_];
+        const pc::SeatKeys keys = keyboard::padLayout().seats[me_];
         const uint8_t codes[5] = {keys.up, keys.down, keys.left, keys.right, keys.fire};
         for (uint8_t byte : bytes) {
             for (int i = 0; i < 5; i++) {
@@ -279,7 +280,7 @@ class Watched final : public pc::InputSource {
 
   private:
     opponent::ComputerPlayer computer_;
-    platform::SeatKeys keys_;
+    pc::SeatKeys keys_;
     MatchRecord& record_;
 };
 
@@ -304,6 +305,54 @@ MatchRecord playMatch(uint64_t seed) {
     record.wins[1] = rounds::matchStats.wins[1];
     record.wins[2] = rounds::matchStats.wins[2];
     return record;
+}
+
+// A person who hides cannot hold out: idle in the base, sitting there firing and turning, or
+// dug in just outside firing to both sides, the computer wins the match within half an hour.
+TEST(ComputerPlayer, BeatsPlayersWhoHideWithinHalfAnHour) {
+    struct Case {
+        const char* script;
+        opponent::Level level;
+        int computerSeat;
+        uint64_t seed;
+    };
+    const Case cases[] = {
+        {"idle", opponent::Level::normal, 1, 11},
+        {"sitter", opponent::Level::normal, 1, 11},
+        {"sitter", opponent::Level::hard, 2, 20},
+        {"digout", opponent::Level::hard, 2, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + " against " +
+                     std::string(opponent::levelName(c.level)) + ", seed " +
+                     std::to_string(c.seed));
+        runner::SessionOptions options;
+        options.seed = c.seed;
+        runner::Session session(options);
+        const pc::SeatLayout keys = keyboard::padLayout();
+        const int person = 3 - c.computerSeat;
+        opponent::ComputerPlayer computer(
+            {c.computerSeat, c.level, c.seed, keys.seats[c.computerSeat]});
+        std::unique_ptr<scripted::ScriptedPlayer> hider =
+            scripted::makeScripted(c.script, person, keys.seats[person], 3);
+        ASSERT_NE(hider, nullptr);
+        session.backend().addInputSource(computer);
+        session.backend().addInputSource(*hider);
+        play::setFrameObserver(
+            [](const rounds::RoundState& state, int, int, void* context) {
+                static_cast<scripted::ScriptedPlayer*>(context)->watch(&state);
+            },
+            hider.get());
+        constexpr uint64_t halfAnHour = 30ull * 60 * 1'000'000;
+        session.backend().stopAt(platform::headless::tickToMicros(40) + halfAnHour);
+        std::istringstream text("wait 40\ntap F1\n");
+        auto script = std::get<platform::headless::Script>(platform::headless::parseScript(text));
+        script.expectExit = true;
+        session.run(script, [](const std::string&, pc::Pc&, uint64_t) {});
+        play::setFrameObserver(nullptr);
+        EXPECT_EQ(rounds::matchStats.wins[c.computerSeat], 3)
+            << "score " << rounds::matchStats.wins[1] << ":" << rounds::matchStats.wins[2];
+    }
 }
 
 TEST(ComputerPlayer, PlaysAWholeMatchToAWinnerTheSameWayTwice) {

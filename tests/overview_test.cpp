@@ -1,4 +1,4 @@
-#include "world/overview.h"
+#include "screen/overview.h"
 
 #include <array>
 #include <cstring>
@@ -45,7 +45,7 @@ class OverviewTest : public testing_support::PcFixture {
             wasLowRes = screen::lowRes.modeActive;
         });
         backend->scheduleBytes(5000, std::move(keyBytes));
-        world::showWorldOverview(state);
+        screen::showWorldOverview(state);
     }
 
     uint8_t seenPixel(int x, int y) const {

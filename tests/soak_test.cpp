@@ -16,8 +16,8 @@
 #include "platform/headless/headless_backend.h"
 #include "play/match.h"
 #include "rounds/tank_images.h"
+#include "runtime/key_poll.h"
 #include "screen/low_res.h"
-#include "shell/program.h"
 #include "soak_invariants.h"
 #include "soak_keys.h"
 #include "support/pc_fixture.h"
@@ -58,8 +58,9 @@ class SoakTest : public testing_support::PcFixture {
         makePc(pc::PcConfig{});
         pc::seedRandom(seed);
         world::builder = world::BuilderState{};
+        runtime::KeyString lastKey = runtime::noKey;
         while (world::builder.worldStage != world::stageReady) {
-            world::continueWorldBuild();
+            world::continueWorldBuild(lastKey);
         }
         // The overview after the match waits for a key: one comes long after any match.
         backend->scheduleBytes(uint64_t{1} << 60, {0x39, 0xB9});

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pc/random.h"
-#include "shell/program.h"
+#include "runtime/key_poll.h"
 #include "support/pc_fixture.h"
 #include "world/world.h"
 
@@ -15,8 +15,8 @@ namespace {
 
 using world::builder;
 
-constexpr shell::KeyString keyA{'a', 0x1E};
-constexpr shell::KeyString keyB{'b', 0x30};
+constexpr runtime::KeyString keyA{'a', 0x1E};
+constexpr runtime::KeyString keyB{'b', 0x30};
 
 // Nibble value 15 is never written by the builder: it marks pixels left unwritten.
 constexpr uint8_t unwritten = 0xFF;
@@ -32,8 +32,9 @@ class WorldBuilderTest : public testing_support::PcFixture {
         PcFixture::SetUp();
         world::allocateWorld();
         std::memset(world::worldBase(), unwritten, world::worldBytes);
-        shell::program.lastKey = shell::noKey;
     }
+
+    runtime::KeyString lastKey = runtime::noKey;
 
     void start(uint64_t seed) {
         pc::seedRandom(seed);
@@ -43,19 +44,19 @@ class WorldBuilderTest : public testing_support::PcFixture {
 
     void buildUninterrupted(uint64_t seed) {
         start(seed);
-        world::continueWorldBuild();
+        world::continueWorldBuild(lastKey);
         ASSERT_EQ(builder.worldStage, world::stageReady);
     }
 
-    void putKey(shell::KeyString key) { machine->biosBufferPut({key.character, key.scanCode}); }
+    void putKey(runtime::KeyString key) { machine->biosBufferPut({key.character, key.scanCode}); }
 
     // One call with the key waiting twice over, so that even the call whose first poll goes on
     // regardless stops at the next one.
-    void stepWithKey(shell::KeyString key) {
+    void stepWithKey(runtime::KeyString key) {
         machine->biosBufferClear();
         putKey(key);
         putKey(key);
-        world::continueWorldBuild();
+        world::continueWorldBuild(lastKey);
     }
 
     // Builds with a key waiting before every call, so each call does one row or column.
@@ -79,7 +80,7 @@ class WorldBuilderTest : public testing_support::PcFixture {
                     EXPECT_LE(builder.edgeSlope[side], 1280);
                 }
             }
-            EXPECT_EQ(shell::program.lastKey, keyA);
+            EXPECT_EQ(lastKey, keyA);
             if (builder.worldStage != world::stageReady) {
                 for (int side = 1; side <= 2; side++) {
                     EXPECT_GE(builder.edgeDepth[side], 40 * 256) << "seed " << seed;
@@ -173,7 +174,7 @@ TEST_F(WorldBuilderTest, InterruptedBuildsGiveTheUninterruptedWorld) {
         }
         int calls = 0;
         while (builder.worldStage != world::stageReady) {
-            world::continueWorldBuild();
+            world::continueWorldBuild(lastKey);
             calls++;
         }
         EXPECT_GT(calls, 100);
@@ -185,10 +186,10 @@ TEST_F(WorldBuilderTest, InterruptedBuildsGiveTheUninterruptedWorld) {
 TEST_F(WorldBuilderTest, FreshRunStopsNoEarlierThanAfterTheFirstRow) {
     start(5);
     putKey(keyA);
-    world::continueWorldBuild();
+    world::continueWorldBuild(lastKey);
     EXPECT_EQ(builder.worldStage, 3);
     EXPECT_EQ(builder.builderRow, 40);
-    EXPECT_EQ(shell::program.lastKey, keyA);
+    EXPECT_EQ(lastKey, keyA);
     // The dirt is all there already, row 472 included.
     for (int x = 41; x < 983; x++) {
         ASSERT_TRUE(pixel(x, 472) == 6 || pixel(x, 472) == 8) << x;
@@ -199,11 +200,11 @@ TEST_F(WorldBuilderTest, FreshRunStopsNoEarlierThanAfterTheFirstRow) {
 TEST_F(WorldBuilderTest, CompleteWorldLeavesLastKeyAndKeyboardAlone) {
     buildUninterrupted(8);
     const std::vector<uint8_t> world = snapshot();
-    shell::program.lastKey = keyB;
+    lastKey = keyB;
     putKey(keyA);
-    world::continueWorldBuild();
-    EXPECT_EQ(shell::program.lastKey, keyB);
-    EXPECT_EQ(shell::pollKey(), keyA);  // not polled
+    world::continueWorldBuild(lastKey);
+    EXPECT_EQ(lastKey, keyB);
+    EXPECT_EQ(runtime::pollKey(), keyA);  // not polled
     EXPECT_EQ(snapshot(), world);
 }
 
@@ -216,10 +217,10 @@ TEST_F(WorldBuilderTest, KeyDuringTheLastRowIsLost) {
     // The poll after row 471 reads A and goes on; the poll after column 40 replaces it.
     putKey(keyA);
     putKey(keyB);
-    world::continueWorldBuild();
+    world::continueWorldBuild(lastKey);
     EXPECT_EQ(builder.worldStage, 4);
     EXPECT_EQ(builder.builderColumn, 40);
-    EXPECT_EQ(shell::program.lastKey, keyB);
+    EXPECT_EQ(lastKey, keyB);
 
     start(11);
     while (!(builder.worldStage == 3 && builder.builderRow == 470)) {
@@ -227,9 +228,9 @@ TEST_F(WorldBuilderTest, KeyDuringTheLastRowIsLost) {
     }
     machine->biosBufferClear();
     putKey(keyA);
-    world::continueWorldBuild();
+    world::continueWorldBuild(lastKey);
     EXPECT_EQ(builder.worldStage, world::stageReady);
-    EXPECT_EQ(shell::program.lastKey, shell::noKey);
+    EXPECT_EQ(lastKey, runtime::noKey);
 }
 
 TEST_F(WorldBuilderTest, KeyDuringTheLastColumnIsHandedOverWithTheWorldComplete) {
@@ -239,9 +240,9 @@ TEST_F(WorldBuilderTest, KeyDuringTheLastColumnIsHandedOverWithTheWorldComplete)
     }
     machine->biosBufferClear();
     putKey(keyA);
-    world::continueWorldBuild();
+    world::continueWorldBuild(lastKey);
     EXPECT_EQ(builder.worldStage, world::stageReady);
-    EXPECT_EQ(shell::program.lastKey, keyA);
+    EXPECT_EQ(lastKey, keyA);
     EXPECT_EQ(pixel(0, 0), 7);
     EXPECT_EQ(pixel(1023, 511), 7);
 }

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "shell/program.h"
+#include "runtime/program_end.h"
 #include "support/pc_fixture.h"
 #include "world/world.h"
 
@@ -75,8 +75,8 @@ class WorldMemoryTest : public testing_support::PcFixture,
 [[noreturn]] void allocateAndExit(uint32_t freeBefore) {
     try {
         world::allocateWorld();
-    } catch (const shell::ProgramEnd& end) {
-        std::exit(end.reason == shell::program.abortReason ? end.reason : 99);
+    } catch (const runtime::ProgramEnd& end) {
+        std::exit(end.reason);
     }
     const bool exact = pc::pc().largestFreeBlock() == freeBefore - world::worldBytes;
     std::exit(world::worldAllocated() && exact ? 0 : 98);

@@ -4,8 +4,8 @@
 
 namespace keyboard {
 
-platform::PadLayout padLayout() {
-    platform::PadLayout layout;
+pc::SeatLayout padLayout() {
+    pc::SeatLayout layout;
     for (int p = 1; p <= 2; p++) {
         layout.seats[p] = {static_cast<uint8_t>(keyAssignment.upKey[p]),
                            static_cast<uint8_t>(keyAssignment.downKey[p]),
@@ -13,6 +13,7 @@ platform::PadLayout padLayout() {
                            static_cast<uint8_t>(keyAssignment.rightKey[p]),
                            static_cast<uint8_t>(keyAssignment.fireKey[p])};
     }
+    layout.seats[1].otherDown = static_cast<uint8_t>(blueAlternateDownKey);
     return layout;
 }
 

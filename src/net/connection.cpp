@@ -2,7 +2,6 @@
 
 #include <enet/enet.h>
 
-#include <chrono>
 #include <map>
 #include <mutex>
 
@@ -69,12 +68,6 @@ ENetHost* makeHost(const ENetAddress* address, size_t peers) {
 }
 
 }  // namespace
-
-uint64_t steadyMilliseconds() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-}
 
 Connection::~Connection() {
     if (host_ != nullptr) {
@@ -168,8 +161,21 @@ std::variant<std::unique_ptr<Connection>, std::string> Connection::join(const Ho
     return c;
 }
 
+std::string Connection::peerAddress() const {
+    if (peer_ == nullptr) {
+        return {};
+    }
+    char text[64] = {};
+    enet_address_get_host_ip(&peer_->address, text, sizeof text);
+    return text;
+}
+
 uint16_t Connection::port() const {
     return host_->address.port;
+}
+
+std::string Connection::waitingText() const {
+    return "waiting: code " + toString(code_) + " port " + std::to_string(port());
 }
 
 int Connection::intercept(ENetHost* host, ENetEvent*) {

@@ -1,6 +1,7 @@
 // The link to the other game over ENet (UDP): the host listens for one player who knows the
 // join code, the joiner connects; then both exchange messages of protocol.h. Packets from anyone
 // but the connected peer, and packets that do not decode, are dropped and counted.
+// The window's and the runner's transport; the page has its own.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "net/join_code.h"
 #include "net/protocol.h"
+#include "net/transport.h"
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
@@ -19,19 +21,10 @@ typedef struct _ENetEvent ENetEvent;
 
 namespace net {
 
-// How long a side waits for the other before it counts as gone.
-inline constexpr uint32_t peerTimeoutMilliseconds = 4000;
-
-struct LinkStats {
-    uint64_t bytesSent = 0;  // UDP payload, ENet's headers included
-    uint64_t bytesReceived = 0;
-    uint64_t badPackets = 0;       // did not decode, or came at the wrong time
-    uint64_t strangerPackets = 0;  // from an address other than the peer's
-};
-
-class Connection {
+// bytesSent and bytesReceived in its LinkStats are UDP payload, ENet's headers included.
+class Connection final : public Transport {
   public:
-    ~Connection();
+    ~Connection() override;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -43,24 +36,24 @@ class Connection {
     static std::variant<std::unique_ptr<Connection>, std::string> join(
         const HostAndPort& where, const JoinCode& code, uint16_t version = protocolVersion);
 
-    // Handles what arrived, waiting up to `milliseconds` for the first event.
-    void service(uint32_t milliseconds);
-    bool connected() const { return peer_ != nullptr && verified_; }
-    // The peer was there and is not any more (closed, crashed, or silent too long).
-    bool peerGone() const { return gone_; }
-    bool isHost() const { return isHost_; }
-    uint64_t seed() const { return seed_; }
+    void service(uint32_t milliseconds) override;
+    bool connected() const override { return peer_ != nullptr && verified_; }
+    bool peerGone() const override { return gone_; }
+    bool isHost() const override { return isHost_; }
+    uint64_t seed() const override { return seed_; }
     uint16_t port() const;
+    // The other side's address as this side reaches it ("10.0.0.2"); empty before it is known.
+    std::string peerAddress() const override;
     const JoinCode& code() const { return code_; }
 
-    // Unreliable messages are for what the next one repeats anyway.
-    void send(const Message& message, bool reliable);
-    void flush();
-    // The next message from the peer, in order of arrival.
-    std::optional<Message> receive();
-    LinkStats stats() const;
+    void send(const Message& message, bool reliable) override;
+    void flush() override;
+    std::optional<Message> receive() override;
+    LinkStats stats() const override;
     // Says goodbye and waits a moment for the peer to hear it.
-    void close();
+    void close() override;
+    // The join code and the port.
+    std::string waitingText() const override;
 
   private:
     Connection() = default;
@@ -87,8 +80,5 @@ class Connection {
     std::optional<Refuse> refused_;
     bool welcomed_ = false;
 };
-
-// Milliseconds of a steady clock, for timeouts.
-uint64_t steadyMilliseconds();
 
 }  // namespace net

@@ -6,6 +6,7 @@
 #include "pc/pc.h"
 #include "pc/random.h"
 #include "play/match.h"
+#include "runtime/text_window.h"
 #include "shell/program.h"
 #include "shell/screen_text.h"
 #include "world/world.h"
@@ -43,7 +44,7 @@ Ready readiness() {
     return {hash, pc::randomDraws()};
 }
 
-NetGame::NetGame(std::unique_ptr<Connection> connection, Rollback::ConfirmedFrame onConfirmed)
+NetGame::NetGame(std::unique_ptr<Transport> connection, Rollback::ConfirmedFrame onConfirmed)
     : connection_(std::move(connection)),
       rollback_(*this, connection_->isHost() ? 1 : 2,
                 [this](const std::vector<play::FieldHash>& fields, int round, int frame) {
@@ -55,6 +56,9 @@ NetGame::NetGame(std::unique_ptr<Connection> connection, Rollback::ConfirmedFram
                 }),
       onConfirmed_(std::move(onConfirmed)) {
     wasConnected_ = connection_->connected();
+    if (wasConnected_) {
+        tellConnected();
+    }
     shell::setMatchGate(this);
 }
 
@@ -71,6 +75,10 @@ void NetGame::countTraffic() {
         trafficBefore_.bytesReceived + now.bytesReceived - matchStart_.bytesReceived;
     traffic_.milliseconds = trafficBefore_.milliseconds + steadyMilliseconds() - matchStartMs_;
     traffic_.processorSeconds = trafficBefore_.processorSeconds + processorSeconds() - matchCpu_;
+}
+
+void NetGame::tellConnected() {
+    status_.connected(connection_->peerAddress(), connection_->isHost() ? "Blue" : "Green");
 }
 
 void NetGame::say(const std::string& line) {
@@ -94,10 +102,12 @@ bool NetGame::service(uint32_t milliseconds, Waiting waiting) {
     dispatch();
     if (connection_->connected() && !wasConnected_) {
         wasConnected_ = true;
+        tellConnected();
         say("the other player joined");
     }
     if (connection_->peerGone() && !goneTold_) {
         goneTold_ = true;
+        status_.peerGone();
         say("the other player is gone");
     }
     // A match the other player's going or a desync ended goes straight back to the title,
@@ -132,7 +142,7 @@ void NetGame::showStatus(const std::string& text, uint8_t colour) {
     clearStatus();
     pc::console().window(1, 1, 80, 25);
     shell::writeTextAt(32 + shell::program.statusShift, 25, colour, text);
-    shell::parkCursor();
+    runtime::parkCursor();
     statusWidth_ = text.size();
 }
 
@@ -190,9 +200,7 @@ bool NetGame::startMatch() {
             break;
         }
         if (!connection_->connected()) {
-            showStatus("(waiting: code " + toString(connection_->code()) + " port " +
-                           std::to_string(connection_->port()) + ")",
-                       statusColour);
+            showStatus("(" + connection_->waitingText() + ")", statusColour);
         } else {
             showStatus("(waiting for the other player)", statusColour);
         }
@@ -222,11 +230,13 @@ bool NetGame::startMatch() {
     matchCpu_ = processorSeconds();
     log_.clear();
     play::setFrameHook(&rollback_);
+    status_.setInMatch(true);
     return true;
 }
 
 void NetGame::afterMatch() {
     inMatch_ = false;
+    status_.setInMatch(false);
     play::setFrameHook(nullptr);
     std::string message;
     switch (rollback_.matchEnd()) {

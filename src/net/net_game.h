@@ -7,8 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "net/connection.h"
 #include "net/rollback.h"
+#include "net/transport.h"
+#include "platform/network_status.h"
 #include "shell/program_flow.h"
 
 namespace net {
@@ -16,7 +17,7 @@ namespace net {
 class NetGame final : public PeerLink, public shell::MatchGate {
   public:
     // `onConfirmed` gets every frame both players' keys decided, with its hashes.
-    NetGame(std::unique_ptr<Connection> connection, Rollback::ConfirmedFrame onConfirmed);
+    NetGame(std::unique_ptr<Transport> connection, Rollback::ConfirmedFrame onConfirmed);
     ~NetGame();
     NetGame(const NetGame&) = delete;
     NetGame& operator=(const NetGame&) = delete;
@@ -48,10 +49,12 @@ class NetGame final : public PeerLink, public shell::MatchGate {
     // After a match that ended early (the files of a desync, say).
     void setMatchEnded(std::function<void(MatchEnd)> onEnded) { onEnded_ = std::move(onEnded); }
     bool inMatch() const { return inMatch_; }
+    // With whom, as which tank, and the other's going, for the window or the page to show.
+    platform::NetworkStatus& status() { return status_; }
     Rollback& rollback() { return rollback_; }
     const Rollback& rollback() const { return rollback_; }
-    Connection& connection() { return *connection_; }
-    const Connection& connection() const { return *connection_; }
+    Transport& connection() { return *connection_; }
+    const Transport& connection() const { return *connection_; }
     // Every confirmed frame of the match so far, for a bug report after a desync.
     struct Confirmed {
         int round, frame;
@@ -73,7 +76,10 @@ class NetGame final : public PeerLink, public shell::MatchGate {
     void clearStatus();
     bool keepWaiting();
 
-    std::unique_ptr<Connection> connection_;
+    void tellConnected();
+
+    std::unique_ptr<Transport> connection_;
+    platform::NetworkStatus status_;
     Rollback rollback_;
     Rollback::ConfirmedFrame onConfirmed_;
     std::function<void(const std::string&)> notice_;

@@ -25,4 +25,14 @@ std::optional<int> lineOfFire(Point from, Point target, int slack);
 // The remembered ground between the barrel's tip and the target's reach is all open.
 bool clearPath(const TerrainMap& map, Point from, int direction, int along);
 
+// The hardest remembered ground a shot meets on that way: open, dirt it chews through, unknown,
+// or solid (rock and walls, which stop it for good).
+Ground groundAlong(const TerrainMap& map, Point from, int direction, int along);
+// A shot on that way meets a wall of the base centred at `base`: walls are the one thing on
+// the way that is the same in every World, whatever the map remembers.
+bool meetsBaseWall(Point from, int direction, int along, Point base);
+
+// The same on the straight line between two points, leaving out the tanks' squares at both ends.
+Ground groundBetween(const TerrainMap& map, Point from, Point to);
+
 }  // namespace opponent

@@ -30,7 +30,9 @@ struct Senses {
     Meters other{};
     bool otherInView = false;
     Point otherAt{};
+    int otherDirection = noDirection;    // where its barrel points, while in view
     Point otherMotion{};                 // pixels per frame, as seen
+    int otherStillFrames = 0;            // seen standing on one spot this long
     std::optional<Point> otherEstimate;  // followed from its view when out of sight
     std::optional<Point> otherBase;
     std::array<ShotInMap, 8> shots{};  // the other tank's, coming this way or not
@@ -46,13 +48,29 @@ class Brain {
 
     enum class Aim : uint8_t { search, hunt, fight, home, refuel };
     Aim aim() const { return aim_; }
+    const char* aimName() const;
+    // Where it last steered for, in map pixels.
+    Point goal() const { return goal_; }
+    const Navigator& navigator() const { return navigator_; }
+
+    // Ways of coming at the other tank, tried in turn while nothing changes.
+    enum class Approach : uint8_t { direct, otherSide, digStraight, homeFirst };
+    Approach approach() const { return approach_; }
 
   private:
     KeyIntent judge(const Senses& senses, const TerrainMap& map);
     std::optional<KeyIntent> fight(const Senses& senses, const TerrainMap& map);
     std::optional<KeyIntent> dodge(const Senses& senses, const TerrainMap& map);
+    std::optional<KeyIntent> stepOutOfLine(const Senses& senses, const TerrainMap& map);
     int lineUp(const Senses& senses, Point target, const TerrainMap& map);
-    bool needsHome(const Senses& senses) const;
+    // Energy beyond what the way home costs and the margin kept; below 0 it is time to go.
+    int spareEnergy(const Senses& senses, const TerrainMap& map) const;
+    bool inLineOfFire(const Senses& senses, const TerrainMap& map, Point at) const;
+    bool canFireBack(const Senses& senses, const TerrainMap& map) const;
+    bool meetsWall(const Senses& senses, Point from, int direction, int along) const;
+    void watchProgress(const Senses& senses, bool firing);
+    void changeApproach(const Senses& senses);
+    KeyIntent attack(const Senses& senses, Point target, const TerrainMap& map);
     KeyIntent go(const Senses& senses, Point goal, const TerrainMap& map);
 
     LevelTraits traits_;
@@ -64,6 +82,25 @@ class Brain {
     int burstFrames_ = 0;
     int lastDirection_ = noDirection;
     int blindFrames_ = 0;
+    Point goal_{};
+    // Progress: where the tank stood and what the meters showed when something last changed.
+    Approach approach_ = Approach::direct;
+    Point anchor_{};
+    int otherShieldSeen_ = 0;
+    int sinceProgress_ = 0;
+    int side_ = 0;  // which side the other-side approach comes from
+    bool sideReached_ = false;
+    // A beginner's lapses: frames left of forgetting the other tank, and of standing to think.
+    int lapseFrames_ = 0;
+    int hesitateFrames_ = 0;
+    int frame_ = 0;
+    int spare_ = 0;
+    // Steps since it left its base: the way back along its own tunnel is no longer.
+    int trailSteps_ = 0;
+    Point lastSelf_{};
+    bool firing_ = false;
+    int wastedFrames_ = 0;
+    int noChewingUntil_ = 0;
 };
 
 // The tank's 7 x 7 square at `centre` is open ground as far as remembered.

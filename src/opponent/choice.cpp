@@ -53,7 +53,7 @@ std::string computerUsage(bool allowBoth) {
     return text;
 }
 
-ComputerPlayers::ComputerPlayers(const ComputerChoice& choice, const platform::PadLayout& keys,
+ComputerPlayers::ComputerPlayers(const ComputerChoice& choice, const pc::SeatLayout& keys,
                                  uint64_t seed) {
     for (int p = 1; p <= 2; p++) {
         if (choice.seats[p]) {

@@ -13,7 +13,7 @@
 #include "opponent/computer_player.h"
 #include "opponent/level.h"
 #include "pc/pc.h"
-#include "platform/pad_mapper.h"
+#include "pc/seat_keys.h"
 
 namespace opponent {
 
@@ -39,7 +39,7 @@ std::string computerUsage(bool allowBoth);
 // they live.
 class ComputerPlayers {
   public:
-    ComputerPlayers(const ComputerChoice& choice, const platform::PadLayout& keys, uint64_t seed);
+    ComputerPlayers(const ComputerChoice& choice, const pc::SeatLayout& keys, uint64_t seed);
     void installInto(pc::Backend& backend);
     ComputerPlayer* seat(int player);
 

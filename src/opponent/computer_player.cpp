@@ -13,14 +13,15 @@ ComputerPlayer::ComputerPlayer(const ComputerSettings& settings)
       keys_(settings.keys) {}
 
 void ComputerPlayer::poll(pc::Pc& pc, std::vector<uint8_t>& bytes) {
-    const bool matchRunning = platform::padModeOf(pc) == platform::PadMode::play;
+    const bool matchRunning = !pc::biosReadsKeyboard(pc);
     const auto tick = static_cast<uint16_t>(pc.biosByte(pc::biosTickCount) |
                                             pc.biosByte(pc::biosTickCount + 1) << 8);
     const bool frame = !haveTick_ || tick != lastTick_;
     haveTick_ = true;
     lastTick_ = tick;
+    // Between frames only a change of screen matters; the round's banner is not a new match.
     if (frame || !matchRunning || !playScreenShown(pc.videoMemory())) {
-        look(pc.videoMemory(), matchRunning && frame, bytes);
+        look(pc.videoMemory(), matchRunning, bytes);
     }
 }
 
@@ -56,6 +57,7 @@ void ComputerPlayer::startRound() {
     tracker_.startRound(sight_.views[other_], columnOf(other_));
     lastStep_ = {};
     glimpses_ = {};
+    otherStill_ = 0;
 }
 
 ComputerPlayer::Glimpse ComputerPlayer::glimpse(const ViewContents& mine,
@@ -65,6 +67,7 @@ ComputerPlayer::Glimpse ComputerPlayer::glimpse(const ViewContents& mine,
     if (const std::optional<TankSeen> tank = mine.tankOf(other_)) {
         seen.otherInView = true;
         seen.otherAt = {topLeft.x + tank->centre.x, topLeft.y + tank->centre.y};
+        seen.otherDirection = tank->direction;
     } else if (const std::optional<TankSeen> me = theirs.tankOf(settings_.player)) {
         // The own tank in the other's view: the views are not as tall below the tank as above
         // it, so one may show both tanks while the other does not.
@@ -73,6 +76,7 @@ ComputerPlayer::Glimpse ComputerPlayer::glimpse(const ViewContents& mine,
             seen.otherInView = true;
             seen.otherAt = {self.x + them->centre.x - me->centre.x,
                             self.y + them->centre.y - me->centre.y};
+            seen.otherDirection = them->direction;
         }
     }
     for (const ShotSeen& shot : mine.shotList()) {
@@ -162,9 +166,14 @@ void ComputerPlayer::think(std::vector<uint8_t>& bytes) {
     senses.other = sight_.meters[other_];
     senses.otherInView = then.otherInView;
     senses.otherAt = then.otherAt;
+    senses.otherDirection = then.otherDirection;
     if (then.otherInView && before.otherInView) {
         senses.otherMotion = {then.otherAt.x - before.otherAt.x, then.otherAt.y - before.otherAt.y};
     }
+    otherStill_ = then.otherInView && before.otherInView && then.otherAt == before.otherAt
+                      ? otherStill_ + 1
+                      : 0;
+    senses.otherStillFrames = otherStill_;
     senses.otherEstimate = then.estimate;
     senses.otherBase = tracker_.base();
     senses.shots = then.shots;

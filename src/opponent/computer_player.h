@@ -15,7 +15,7 @@
 #include "opponent/terrain_map.h"
 #include "opponent/tracking.h"
 #include "pc/input_source.h"
-#include "platform/pad_mapper.h"
+#include "pc/seat_keys.h"
 
 namespace opponent {
 
@@ -23,7 +23,7 @@ struct ComputerSettings {
     int player = 2;  // 1 Blue, 2 Green
     Level level = Level::normal;
     uint64_t seed = 1;
-    platform::SeatKeys keys;  // its tank's keys
+    pc::SeatKeys keys;  // its tank's keys
 };
 
 class ComputerPlayer final : public pc::InputSource {
@@ -40,11 +40,14 @@ class ComputerPlayer final : public pc::InputSource {
     const KeyIntent& held() const { return keys_.held(); }
     Point position() const { return self_.position(); }
     const TerrainMap& map() const { return map_; }
+    // Where it believes the other base to be, once seen.
+    std::optional<Point> otherBase() const { return tracker_.base(); }
 
   private:
     struct Glimpse {
         bool otherInView = false;
         Point otherAt{};
+        int otherDirection = noDirection;
         std::array<ShotInMap, 8> shots{};
         int shotCount = 0;
         std::optional<Point> estimate;  // where the other was thought to be
@@ -73,6 +76,7 @@ class ComputerPlayer final : public pc::InputSource {
     static constexpr int memoryFrames = 16;
     std::array<Glimpse, memoryFrames> glimpses_{};
     int frame_ = 0;
+    int otherStill_ = 0;  // frames the other has been seen standing where it is
 };
 
 }  // namespace opponent

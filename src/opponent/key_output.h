@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "opponent/compass.h"
-#include "platform/pad_mapper.h"
+#include "pc/seat_keys.h"
 
 namespace opponent {
 
@@ -17,7 +17,7 @@ struct KeyIntent {
 
 class KeyOutput {
   public:
-    explicit KeyOutput(const platform::SeatKeys& keys) : keys_(keys) {}
+    explicit KeyOutput(const pc::SeatKeys& keys) : keys_(keys) {}
     // Presses and releases so that exactly `intent` is held.
     void hold(const KeyIntent& intent, std::vector<uint8_t>& bytes);
     void releaseAll(std::vector<uint8_t>& bytes) { hold({}, bytes); }
@@ -26,7 +26,7 @@ class KeyOutput {
   private:
     void set(uint8_t key, bool& down, bool wanted, std::vector<uint8_t>& bytes);
 
-    platform::SeatKeys keys_;
+    pc::SeatKeys keys_;
     KeyIntent held_{};
     bool up_ = false, down_ = false, left_ = false, right_ = false, fire_ = false;
 };

@@ -10,6 +10,8 @@ constexpr int replanAfterFrames = 24;
 constexpr int stuckAfterFrames = 9;
 // Through dirt a pixel takes three frames; no nearer in this long, the tank goes to and fro.
 constexpr int stallAfterFrames = 90;
+// How far along the way to look for the cell nearest the tank.
+constexpr size_t lookAhead = 16;
 
 }  // namespace
 
@@ -22,11 +24,14 @@ void Navigator::reset() {
 }
 
 void Navigator::plan(Point self, Point goal) {
+    // A new goal drops the old way; a fresh look at the same goal keeps following the old way
+    // until the new one is found.
+    if (chebyshev(goal, plannedGoal_) > 6) {
+        planned_ = false;
+    }
     paths_.start(self, goal);
     plannedGoal_ = goal;
-    planned_ = false;
     sincePlan_ = 0;
-    next_ = 0;
 }
 
 int Navigator::steer(Point self, Point goal, const TerrainMap& map, uint32_t& random) {
@@ -59,8 +64,10 @@ int Navigator::steer(Point self, Point goal, const TerrainMap& map, uint32_t& ra
         stillFrames_ = 0;
         const int ahead = directionOf(goal.x - self.x, goal.y - self.y);
         asideDirection_ = (ahead + ((nextRandom(random) & 1) != 0 ? 2 : 6)) & 7;
-        asideFrames_ = 5 + static_cast<int>(nextRandom(random) % 8);
-        plan(self, goal);
+        asideFrames_ = 3 + static_cast<int>(nextRandom(random) % 6);
+        if (!paths_.searching()) {
+            plan(self, goal);
+        }
         return asideDirection_;
     }
     const bool stale = map.revision() != plannedRevision_ && sincePlan_ >= replanAfterFrames;
@@ -70,24 +77,31 @@ int Navigator::steer(Point self, Point goal, const TerrainMap& map, uint32_t& ra
     }
     if (paths_.searching() && paths_.advance(map, searchBudgetPerFrame)) {
         planned_ = true;
-    }
-    if (!planned_ && !paths_.searching()) {
-        planned_ = true;
-    }
-    if (!planned_ || paths_.path().empty()) {
-        return directionOf(goal.x - self.x, goal.y - self.y);  // straight on meanwhile
+        next_ = 0;
     }
     const std::vector<Point>& path = paths_.path();
-    // The nearest cell ahead on the way, and on from there once it is reached.
-    while (next_ < path.size() && chebyshev(self, path[next_]) == 0) {
+    if (!planned_ || path.empty()) {
+        return directionOf(goal.x - self.x, goal.y - self.y);  // straight on meanwhile
+    }
+    // The nearest cell of the way a little ahead, and on from there once it is reached: the
+    // tank has moved on while the way was being found.
+    size_t nearest = next_;
+    int nearestDistance = 1 << 30;
+    for (size_t i = next_; i < path.size() && i < next_ + lookAhead; i++) {
+        if (const int distance = chebyshev(self, path[i]); distance < nearestDistance) {
+            nearest = i;
+            nearestDistance = distance;
+        }
+    }
+    next_ = nearest;
+    if (nearestDistance == 0) {
         next_++;
     }
     if (next_ >= path.size()) {
         return directionOf(goal.x - self.x, goal.y - self.y);
     }
-    if (chebyshev(self, path[next_]) > PathFinder::cell * 2) {
+    if (nearestDistance > PathFinder::cell * 2 && !paths_.searching()) {
         plan(self, goal);  // pushed off the way
-        return directionOf(path[next_].x - self.x, path[next_].y - self.y);
     }
     const Point to = path[next_];
     return directionOf(to.x - self.x, to.y - self.y);

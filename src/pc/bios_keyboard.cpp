@@ -175,4 +175,8 @@ void biosKeyboardInterrupt() {
     machine.out(0x20, 0x20);
 }
 
+bool biosReadsKeyboard(const Pc& pc) {
+    return pc.getInterruptVector(9) == &biosKeyboardInterrupt;
+}
+
 }  // namespace pc

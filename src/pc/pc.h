@@ -178,4 +178,8 @@ void installPc(Pc* instance);
 // character/scan pairs and keeps the shift flags.
 void biosKeyboardInterrupt();
 
+// True while the BIOS's handler takes the keyboard's interrupt (the menu and every text screen),
+// false while a program has put its own there (a match).
+bool biosReadsKeyboard(const Pc& pc);
+
 }  // namespace pc

@@ -12,6 +12,11 @@ struct DacColor {
     uint8_t red, green, blue;  // 6-bit intensities, 0..63
 };
 
+// A DAC intensity 0..63 as 0..255.
+inline constexpr uint8_t eightBitIntensity(uint8_t six) {
+    return static_cast<uint8_t>((six * 255 + 31) / 63);
+}
+
 class VideoCard {
   public:
     static constexpr uint32_t memorySize = 0x8000;  // 32 KiB of the colour text buffer

@@ -10,18 +10,6 @@ constexpr pc::PcKey escKey{0x01, false};
 constexpr pc::PcKey f1Key{0x3B, false};
 constexpr pc::PcKey spaceKey{0x39, false};
 
-// The game's key table holds make codes only. Those that the separate cursor block shares with
-// the keypad are sent as that block sends them, with E0h: the keypad would type digits under
-// Num Lock.
-std::optional<pc::PcKey> keyOfCode(uint8_t code) {
-    if (code == 0) {
-        return std::nullopt;
-    }
-    const bool cursorBlock =
-        code >= 0x47 && code <= 0x53 && code != 0x4A && code != 0x4C && code != 0x4E;
-    return pc::PcKey{code, cursorBlock};
-}
-
 int holderIndex(pc::PcKey key) {
     return (key.make & 0x7F) + (key.extended ? 128 : 0);
 }
@@ -32,8 +20,17 @@ void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
+std::optional<pc::PcKey> pcKeyOfMake(uint8_t code) {
+    if (code == 0) {
+        return std::nullopt;
+    }
+    const bool cursorBlock =
+        code >= 0x47 && code <= 0x53 && code != 0x4A && code != 0x4C && code != 0x4E;
+    return pc::PcKey{code, cursorBlock};
+}
+
 PadMode padModeOf(const pc::Pc& pc) {
-    return pc.getInterruptVector(9) == &pc::biosKeyboardInterrupt ? PadMode::menu : PadMode::play;
+    return pc::biosReadsKeyboard(pc) ? PadMode::menu : PadMode::play;
 }
 
 std::optional<pc::PcKey> padKeyFor(const PadLayout& layout, int seat, PadControl control,
@@ -45,16 +42,16 @@ std::optional<pc::PcKey> padKeyFor(const PadLayout& layout, int seat, PadControl
     switch (control) {
         case PadControl::dpadUp:
         case PadControl::stickUp:
-            return keyOfCode(keys.up);
+            return pcKeyOfMake(keys.up);
         case PadControl::dpadDown:
         case PadControl::stickDown:
-            return keyOfCode(keys.down);
+            return pcKeyOfMake(keys.down);
         case PadControl::dpadLeft:
         case PadControl::stickLeft:
-            return keyOfCode(keys.left);
+            return pcKeyOfMake(keys.left);
         case PadControl::dpadRight:
         case PadControl::stickRight:
-            return keyOfCode(keys.right);
+            return pcKeyOfMake(keys.right);
         case PadControl::back:
             return escKey;
         default:
@@ -62,7 +59,7 @@ std::optional<pc::PcKey> padKeyFor(const PadLayout& layout, int seat, PadControl
     }
     if (mode == PadMode::play) {
         if (control == PadControl::south || control == PadControl::rightTrigger) {
-            return keyOfCode(keys.fire);
+            return pcKeyOfMake(keys.fire);
         }
         return std::nullopt;
     }

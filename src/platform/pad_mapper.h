@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/pc_keys.h"
+#include "pc/seat_keys.h"
 
 namespace pc {
 class Pc;
@@ -51,14 +52,15 @@ struct PadInput {
 enum class PadMode : uint8_t { menu, play };
 PadMode padModeOf(const pc::Pc& pc);
 
-// The keys a seat's pad plays (make codes as the program's key table holds them), given by the
-// program that runs the game: the platform knows no player's keys.
-struct SeatKeys {
-    uint8_t up = 0, down = 0, left = 0, right = 0, fire = 0;  // 0: none
-};
-struct PadLayout {
-    std::array<SeatKeys, 3> seats{};  // 1 Blue, 2 Green
-};
+// The keys a seat's pad plays, given by the program that runs the game: the platform knows no
+// player's keys.
+using pc::SeatKeys;
+using PadLayout = pc::SeatLayout;
+
+// The PC key that sends the make code `code` of the game's key table: the cursor block's with
+// E0h, as a keyboard's separate cursor keys send them (the keypad would type digits under Num
+// Lock). None for 0.
+std::optional<pc::PcKey> pcKeyOfMake(uint8_t code);
 
 // The key a control of the pad in `seat` (1 Blue, 2 Green) stands for, if any.
 //   both modes: d-pad and stick      the player's direction keys

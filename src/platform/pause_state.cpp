@@ -30,8 +30,15 @@ void PauseState::set(bool paused) {
     change(paused ? Cause::remote : Cause::none, false);
 }
 
-std::string pauseNotice(PauseState::Cause cause) {
-    switch (cause) {
+std::string PauseState::notice() const {
+    const std::string goOn = ": press Pause or P to go on";
+    if (!ourTank_.empty() && cause_ == Cause::player) {
+        return "Paused by you (" + ourTank_ + ")" + goOn;
+    }
+    if (!theirTank_.empty() && cause_ == Cause::remote) {
+        return "Paused by the other player (" + theirTank_ + ")" + goOn;
+    }
+    switch (cause_) {
         case PauseState::Cause::none:
             return {};
         case PauseState::Cause::focusLost:

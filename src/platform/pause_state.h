@@ -28,6 +28,14 @@ class PauseState {
 
     // From outside the backend (a network peer): the listener is not told.
     void set(bool paused);
+    // In a network game: the tanks of this side and of the other, so that the notice says who
+    // paused.
+    void setTanks(std::string ours, std::string theirs) {
+        ourTank_ = std::move(ours);
+        theirTank_ = std::move(theirs);
+    }
+    // What the player is told while paused; empty when not.
+    std::string notice() const;
     // Told of every pause and resume the local player makes, for a network layer to pass on.
     void setListener(std::function<void(bool paused)> listener) { listener_ = std::move(listener); }
 
@@ -36,11 +44,9 @@ class PauseState {
 
     Cause cause_ = Cause::none;
     bool pauseOnFocusLoss_ = true;
+    std::string ourTank_, theirTank_;
     std::function<void(bool)> listener_;
 };
-
-// What the player is told while paused; empty when not.
-std::string pauseNotice(PauseState::Cause cause);
 
 // Microseconds as the PC sees them: the real clock less the time spent paused.
 class PcClock {

@@ -136,9 +136,9 @@ ScreenPainter::ScreenPainter(PixelFormat format)
       changes_(screenHeight) {}
 
 uint32_t ScreenPainter::colourPixel(pc::DacColor c) const {
-    return uint32_t{eightBitIntensity(c.red)} << format_.redShift |
-           uint32_t{eightBitIntensity(c.green)} << format_.greenShift |
-           uint32_t{eightBitIntensity(c.blue)} << format_.blueShift | format_.alphaMask;
+    return uint32_t{pc::eightBitIntensity(c.red)} << format_.redShift |
+           uint32_t{pc::eightBitIntensity(c.green)} << format_.greenShift |
+           uint32_t{pc::eightBitIntensity(c.blue)} << format_.blueShift | format_.alphaMask;
 }
 
 void ScreenPainter::relayout(const pc::VideoCard& video) {

@@ -13,11 +13,6 @@ namespace platform {
 inline constexpr int screenWidth = 640;
 inline constexpr int screenHeight = 400;
 
-// A DAC intensity 0..63 as 0..255.
-inline constexpr uint8_t eightBitIntensity(uint8_t six) {
-    return static_cast<uint8_t>((six * 255 + 31) / 63);
-}
-
 // Glyphs are this many pixels wide, so a picture line changes in pieces of it.
 inline constexpr int cellWidth = 8;
 

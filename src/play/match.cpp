@@ -2,10 +2,10 @@
 
 #include "keyboard/key_state.h"
 #include "pc/pc.h"
+#include "rounds/bases.h"
 #include "screen/low_res.h"
+#include "screen/overview.h"
 #include "screen/play_screen.h"
-#include "world/bases.h"
-#include "world/overview.h"
 
 namespace play {
 
@@ -56,7 +56,7 @@ void setUpRound(rounds::RoundState& state) {
 
 void playMatch(rounds::RoundState& state) {
     state = rounds::RoundState{};
-    world::placeBases(state);  // also resets the match statistics
+    rounds::placeBases(state);  // also resets the match statistics
     keyboard::installKeyboard();
     state.matchOver = false;
     state.markerPos = 160;
@@ -69,7 +69,7 @@ void playMatch(rounds::RoundState& state) {
         state.meterPhase = 2;
         showRoundBanner();
         screen::enterLowRes();
-        world::drawBases(state);
+        rounds::drawBases(state);
         screen::drawPlayScreen();
         int frame = 0;
         do {
@@ -95,7 +95,7 @@ void playMatch(rounds::RoundState& state) {
     // The BIOS never saw Shift, Ctrl or Alt let go; the lock toggles stay as they are.
     uint8_t& shift = pc::pc().shiftFlags();
     shift = static_cast<uint8_t>(shift & 0xF0);
-    world::showWorldOverview(state);
+    screen::showWorldOverview(state);
 }
 
 void playMatch() {

@@ -2,7 +2,7 @@
 #include "pc/cp437.h"
 #include "pc/pc.h"
 #include "play/match.h"
-#include "shell/program_flow.h"
+#include "runtime/text_window.h"
 
 namespace play {
 
@@ -42,7 +42,7 @@ void showRoundBanner() {
     namespace cp437 = pc::cp437;
     pc::Console& con = pc::console();
     con.window(1, 1, 80, 25);
-    shell::clearWindow();
+    runtime::clearWindow();
 
     con.textColor(5);
     boxEdge(8, cp437::boxTopLeft, cp437::boxTopRight);
@@ -58,7 +58,7 @@ void showRoundBanner() {
     writeNumberAt(27, 18, rounds::matchStats.wins[1]);
     writeAt(50, 16, 10, "GREEN");
     writeNumberAt(52, 18, rounds::matchStats.wins[2]);
-    shell::parkCursor();
+    runtime::parkCursor();
 
     // Straight into video memory: each step the colours move one cell to the left.
     uint8_t* video = pc::pc().videoMemory();

@@ -1,6 +1,6 @@
 #include "screen/tank_icon.h"
 
-#include "platform/renderer.h"
+#include "pc/video_card.h"
 #include "rounds/tank_images.h"
 #include "screen/low_res.h"
 
@@ -27,9 +27,9 @@ std::vector<uint8_t> drawTankIcon(int size) {
             }
             const PaletteEntry& entry = lowResPalette[colour];
             uint8_t* pixel = &rgba[(static_cast<size_t>(margin + y) * size + margin + x) * 4];
-            pixel[0] = platform::eightBitIntensity(entry.red);
-            pixel[1] = platform::eightBitIntensity(entry.green);
-            pixel[2] = platform::eightBitIntensity(entry.blue);
+            pixel[0] = pc::eightBitIntensity(entry.red);
+            pixel[1] = pc::eightBitIntensity(entry.green);
+            pixel[2] = pc::eightBitIntensity(entry.blue);
             pixel[3] = 255;
         }
     }

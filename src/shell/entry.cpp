@@ -4,20 +4,21 @@
 
 #include "keyboard/key_state.h"
 #include "pc/pc.h"
+#include "runtime/program_end.h"
 #include "shell/program_flow.h"
 
 namespace shell {
 
 RunResult runGame(uint64_t seed) {
-    RunResult result{abortUnexpected, {}};
+    RunResult result{runtime::abortUnexpected, {}};
     try {
         runProgram(seed);
-    } catch (const ProgramEnd&) {
-        // abortReason already holds the reason.
+    } catch (const runtime::ProgramEnd& end) {
+        program.abortReason = end.reason;
     } catch (const pc::ProgramStop& stop) {
         switch (stop.cause) {
             case pc::ProgramStop::Cause::windowClosed:
-                program.abortReason = abortNone;  // closing the window is a normal quit
+                program.abortReason = runtime::abortNone;  // closing the window is a normal quit
                 break;
             case pc::ProgramStop::Cause::scriptEnded:
                 result.stoppedByScript = true;

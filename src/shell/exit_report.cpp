@@ -1,4 +1,5 @@
 #include "pc/console.h"
+#include "runtime/program_end.h"
 #include "shell/program.h"
 
 namespace shell {
@@ -13,17 +14,17 @@ std::vector<ReportLine> exitReport() {
     pc::Console& con = pc::console();
     con.setTextMode(program.savedTextMode);  // E1
     std::vector<ReportLine> lines;
-    if (program.abortReason == abortNone) {
+    if (program.abortReason == runtime::abortNone) {
         return lines;
     }
     std::vector<std::string> message;
     switch (program.abortReason) {
-        case abortBadAdapter:
+        case runtime::abortBadAdapter:
             message = {"Your video card cannot be", "used.  ZIRKOVAD supports most",
                        "color cards including CGA, MCGA,",
                        "VGA, and EGA.  [detected=" + std::to_string(program.detectedAdapter) + "]"};
             break;
-        case abortNoMemory:
+        case runtime::abortNoMemory:
             message = {"Not enough memory.", "ZIRKOVAD needs about 300K."};
             break;
         default:

@@ -2,6 +2,7 @@
 
 #include "pc/console.h"
 #include "pc/pc.h"
+#include "runtime/text_window.h"
 #include "shell/program_flow.h"
 #include "shell/screen_text.h"
 
@@ -11,7 +12,7 @@ void drawMenuFooter() {
     drawFooterRule();
     pc::console().window(1, 1, 80, 25);
     writeTextAt(53, 25, 15, " Press <ESC> for main menu.");
-    parkCursor();
+    runtime::parkCursor();
 }
 
 // Straight into the text buffer: the console's window and cursor stay as they are.

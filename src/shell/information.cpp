@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "pc/console.h"
+#include "runtime/text_window.h"
 #include "shell/help_screens.h"
 #include "shell/program_flow.h"
 #include "shell/screen_text.h"
@@ -114,7 +115,7 @@ void drawFirstPage() {
 
     drawFooterRule();
     writeTextAt(38, 4, white, "Press any key to continue.");  // column 53 of line 25
-    parkCursor();
+    runtime::parkCursor();
 }
 
 // Any key turns the page; a key without a character sends a second code, which goes too.

@@ -6,6 +6,9 @@
 #include "pc/random.h"
 #include "play/match.h"
 #include "rounds/tank_images.h"
+#include "runtime/key_poll.h"
+#include "runtime/program_end.h"
+#include "runtime/text_window.h"
 #include "screen/low_res.h"
 #include "shell/help_screens.h"
 #include "shell/program.h"
@@ -27,6 +30,7 @@ constexpr uint8_t charEsc = 27;
 constexpr uint32_t menuIdleMilliseconds = 250;
 
 MatchGate* matchGate = nullptr;
+bool inTitleMenu = false;
 
 pc::Console& con() {
     return pc::console();
@@ -59,15 +63,15 @@ bool supportedAdapter(uint8_t code) {
 
 void playFromMenu() {
     con().window(1, 1, 80, 24);
-    clearWindow();
+    runtime::clearWindow();
     if (world::builder.worldStage > 0) {
         con().window(1, 1, 80, 25);
-        clearWindow();
+        runtime::clearWindow();
         writeTextAt(32, 25, 1 + 128, "(creating world)");
-        parkCursor();
+        runtime::parkCursor();
     }
     while (world::builder.worldStage != world::stageReady) {
-        world::continueWorldBuild();  // keys read meanwhile are dropped
+        world::continueWorldBuild(program.lastKey);  // keys read meanwhile are dropped
     }
     if (matchGate != nullptr && !matchGate->startMatch()) {
         drawTitleScreen();
@@ -84,32 +88,37 @@ void playFromMenu() {
 }
 
 void runMenuLoop() {
+    struct LeaveTitle {
+        ~LeaveTitle() { inTitleMenu = false; }  // also when the program ends from within
+    } leave;
     do {
+        inTitleMenu = true;
         if (program.worldReadyShown) {
-            program.lastKey = pollKey();
-            if (program.lastKey == noKey) {
+            program.lastKey = runtime::pollKey();
+            if (program.lastKey == runtime::noKey) {
                 // Nothing to build and nothing typed: sleep until a key comes. The wait ends at
                 // once on a key, and the backend still shows what blinks meanwhile.
                 pc::pc().idle(menuIdleMilliseconds);
             }
         } else {
-            world::continueWorldBuild();
+            world::continueWorldBuild(program.lastKey);
         }
         if (world::builder.worldStage == world::stageReady && !program.worldReadyShown) {
             con().window(1, 1, 80, 25);
             writeTextAt(32 + program.statusShift, 25, 2, "  (world ready)  ");
-            parkCursor();
+            runtime::parkCursor();
             program.worldReadyShown = true;
         }
-        const KeyString key = program.lastKey;
+        const runtime::KeyString key = program.lastKey;
         const uint8_t scan = key.scanCode;
         const bool menuKey = scan == scanF1 || scan == scanF2 || scan == scanF3 ||
                              scan == scanF10 || key.character == charEsc;
         if (!menuKey) {
             continue;
         }
+        inTitleMenu = false;
         con().window(50, 25, 80, 25);  // M4: removes the footer prompt, keeps the status text
-        clearWindow();
+        runtime::clearWindow();
         if (key.character == charEsc) {  // M5
             drawTitleScreen();
         } else {
@@ -140,20 +149,15 @@ void setMatchGate(MatchGate* gate) {
     matchGate = gate;
 }
 
-void clearWindow() {
-    con().textColor(0);
-    con().clearScreen();
-}
-
-void parkCursor() {
-    pc::pc().video().setCursor(51, 0);
+bool titleMenuShown() {
+    return inTitleMenu;
 }
 
 void beginNewWorld() {
     drawTitleScreen();
     con().window(1, 1, 80, 25);
     writeTextAt(32 + program.statusShift, 25, 1, "(creating world)");
-    parkCursor();
+    runtime::parkCursor();
     program.worldReadyShown = false;
     world::builder.worldStage = world::stageNotStarted;
 }
@@ -165,12 +169,7 @@ void clearMenuArea() {
         con().write(" ");
     }
     con().window(1, 1, 80, 24);
-    clearWindow();
-}
-
-void abortProgram(AbortReason code) {
-    program.abortReason = code;
-    throw ProgramEnd{code};
+    runtime::clearWindow();
 }
 
 void runProgram(uint64_t seed) {
@@ -179,29 +178,28 @@ void runProgram(uint64_t seed) {
         con().setTextMode(3);
     }
     program = ProgramState{};
-    program.abortReason = abortUnexpected;     // S2
-    con().setBreakCheck(false);                // S4 (S3: the entry point's handler)
-    program.savedTextMode = con().textMode();  // S5
+    program.abortReason = runtime::abortUnexpected;  // S2
+    con().setBreakCheck(false);                      // S4 (S3: the entry point's handler)
+    program.savedTextMode = con().textMode();        // S5
     program.detectedAdapter = static_cast<uint8_t>(screen::detectAdapter());  // S6
     if ((pc::pc().shiftFlags() & 0x0C) == 0x0C) {  // S7: Ctrl and Alt held
         showDiagnostics();
     }
-    parkCursor();  // S8
+    runtime::parkCursor();  // S8
     if (!supportedAdapter(program.detectedAdapter)) {
-        abortProgram(abortBadAdapter);  // S9
+        runtime::abortProgram(runtime::abortBadAdapter);  // S9
     }
     con().textBackground(0);  // S10
-    clearWindow();
+    runtime::clearWindow();
     pc::seedRandom(seed);           // S11
     rounds::buildPlayTables();      // S12
     world::allocateWorld();         // S13
     program.quitRequested = false;  // S14
     program.statusShift = 0;
-    beginNewWorld();                  // S15
-    runMenuLoop();                    // S16
-    clearWindow();                    // Q1
-    program.abortReason = abortNone;  // Q2
-    throw ProgramEnd{abortNone};      // Q3
+    beginNewWorld();                                // S15
+    runMenuLoop();                                  // S16
+    runtime::clearWindow();                         // Q1
+    throw runtime::ProgramEnd{runtime::abortNone};  // Q2, Q3
 }
 
 }  // namespace shell

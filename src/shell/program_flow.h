@@ -6,7 +6,8 @@
 
 namespace shell {
 
-// Runs start-up and the menu loop until F10; ends by throwing ProgramEnd (see program.h).
+// Runs start-up and the menu loop until F10; ends by throwing runtime::ProgramEnd (see
+// runtime/program_end.h).
 [[noreturn]] void runProgram(uint64_t seed);
 
 // Network play's say in the menu: startMatch runs when F1 has been pressed and the World is
@@ -23,8 +24,10 @@ class MatchGate {
 };
 void setMatchGate(MatchGate* gate);
 
-void clearWindow();
-void parkCursor();
+// True while the title's menu waits for its keys, not in a text screen or a match: there the
+// window's and the page's opponent chooser answers, as the game reads no other key there.
+bool titleMenuShown();
+
 void beginNewWorld();
 void clearMenuArea();
 

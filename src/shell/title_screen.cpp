@@ -5,6 +5,7 @@
 #include "pc/console.h"
 #include "pc/cp437.h"
 #include "rounds/round_state.h"
+#include "runtime/text_window.h"
 #include "shell/program.h"
 #include "shell/program_flow.h"
 #include "shell/screen_text.h"
@@ -122,7 +123,7 @@ int32_t percentHit(int16_t shotsHit, int16_t shotsFired) {
 void drawTitleScreen() {
     const int s = program.statusShift;
     con().window(1, 1, 80, 24);
-    clearWindow();
+    runtime::clearWindow();
     writeTextAt(34 + s, 4, lightRed, "ZIRKOVAD 2.0");
     writeTextAt(30 + s, 6, red, creditLine);
     drawMenuBox(29 + s);
@@ -131,7 +132,7 @@ void drawTitleScreen() {
         drawDivider();
         drawStatistics(rounds::matchStats);
     }
-    parkCursor();
+    runtime::parkCursor();
 }
 
 }  // namespace shell

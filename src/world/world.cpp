@@ -5,7 +5,7 @@
 #include <new>
 
 #include "pc/pc.h"
-#include "shell/program.h"
+#include "runtime/program_end.h"
 
 namespace world {
 
@@ -34,13 +34,13 @@ void allocateWorld() {
     try {
         block.reset(new uint8_t[worldBytes]);
     } catch (const std::bad_alloc&) {
-        shell::abortProgram(shell::abortNoMemory);
+        runtime::abortProgram(runtime::abortNoMemory);
     }
     // Each row is taken from DOS's free memory, right behind the previous one. The row table is
     // filled only once every row is had, so an abort leaves no pointer into freed memory.
     for (int y = 0; y < worldHeight; y++) {
         if (pc::pc().largestFreeBlock() < worldRowBytes || !pc::pc().allocate(worldRowBytes)) {
-            shell::abortProgram(shell::abortNoMemory);
+            runtime::abortProgram(runtime::abortNoMemory);
         }
     }
     for (int y = 0; y < worldHeight; y++) {

@@ -9,8 +9,7 @@
 #include <cstring>
 
 #include "pc/random.h"
-#include "shell/key_poll.h"
-#include "shell/program.h"
+#include "runtime/key_poll.h"
 #include "world/world.h"
 
 namespace world {
@@ -84,9 +83,9 @@ int16_t blobSize(int16_t s) {
 }
 
 // The result of every poll goes to lastKey; true when a key was waiting.
-bool keyArrived() {
-    shell::program.lastKey = shell::pollKey();
-    return shell::program.lastKey != shell::noKey;
+bool keyArrived(runtime::KeyString& lastKey) {
+    lastKey = runtime::pollKey();
+    return lastKey != runtime::noKey;
 }
 
 void fillRows(int16_t first, int16_t last, int byteIndex) {
@@ -124,7 +123,7 @@ void prepareSides() {
 }
 
 // False when it stopped for a key.
-bool buildSides() {
+bool buildSides(runtime::KeyString& lastKey) {
     while (builder.builderRow < lastFieldRow) {
         const int16_t row = ++builder.builderRow;
         if (row < 90 || row > 421) {
@@ -151,7 +150,7 @@ bool buildSides() {
         std::memset(worldRows[row], twoRocks, leftBytes);
         std::memset(worldRows[row] + worldRowBytes - rightBytes, twoRocks, rightBytes);
         // A key read after the last row stays in lastKey only until the first column's poll.
-        if (keyArrived() && row != lastFieldRow) {
+        if (keyArrived(lastKey) && row != lastFieldRow) {
             return false;
         }
     }
@@ -163,7 +162,7 @@ bool buildSides() {
     return true;
 }
 
-bool buildTopBottom() {
+bool buildTopBottom(runtime::KeyString& lastKey) {
     while (builder.builderColumn < lastFieldColumn) {
         const int16_t column = ++builder.builderColumn;
         wallStep(1, true);
@@ -197,7 +196,7 @@ bool buildTopBottom() {
                      lastFieldRow, byteIndex);
         }
         // The World is complete after the last column, so a key read there is handed over.
-        if (keyArrived() && column != lastFieldColumn) {
+        if (keyArrived(lastKey) && column != lastFieldColumn) {
             return false;
         }
     }
@@ -211,7 +210,7 @@ bool buildTopBottom() {
 }
 
 // False when the stage stopped for a key.
-bool runStage(int16_t stage) {
+bool runStage(int16_t stage, runtime::KeyString& lastKey) {
     switch (stage) {
         case stageDirt:
             buildDirt();
@@ -220,9 +219,9 @@ bool runStage(int16_t stage) {
             prepareSides();
             return true;
         case stageSides:
-            return buildSides();
+            return buildSides(lastKey);
         case stageTopBottom:
-            return buildTopBottom();
+            return buildTopBottom(lastKey);
         default:
             return true;
     }
@@ -230,12 +229,12 @@ bool runStage(int16_t stage) {
 
 }  // namespace
 
-void continueWorldBuild() {
+void continueWorldBuild(runtime::KeyString& lastKey) {
     if (builder.worldStage == stageNotStarted) {
         builder.worldStage = stageDirt;
     }
     while (builder.worldStage != stageReady) {
-        if (!runStage(builder.worldStage)) {
+        if (!runStage(builder.worldStage, lastKey)) {
             return;
         }
         builder.worldStage++;

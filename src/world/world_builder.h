@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "runtime/key_poll.h"
+
 namespace world {
 
 inline constexpr int16_t stageNotStarted = -2;
@@ -19,9 +21,10 @@ struct BuilderState {
 
 extern BuilderState builder;
 
-// Starts or continues generation; returns when a poll has read a key (left in shell lastKey) or
-// the World is complete. With the World complete it returns at once and leaves lastKey alone.
-void continueWorldBuild();
+// Starts or continues generation; returns when a poll has read a key or the World is complete.
+// Every poll's result is left in `lastKey`; with the World complete it returns at once and leaves
+// `lastKey` alone.
+void continueWorldBuild(runtime::KeyString& lastKey);
 
 // One worm-shaped rock blob.
 void placeRockBlob(int16_t x, int16_t y, int16_t maxSize);

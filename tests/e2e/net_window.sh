@@ -1,8 +1,9 @@
 #!/bin/bash
-# Two real games in two windows play over the network on this machine's loopback: the host
-# starts the match with F1, both show the play screen, a pause on one side pauses both and the
-# other ends it, each side steers, ESC on the joining side ends the match for both, and both quit
-# normally.
+# Two real games in two windows play over the network on this machine's loopback: both titles
+# show the line of the network game, the host starts the match with F1, both show the play
+# screen, a pause on one side pauses both and the other ends it, each side steers, ESC on the
+# joining side ends the match for both; the joiner quits, and the host shows that it is gone until
+# a key; both quit normally.
 #   net_window.sh PATH/TO/zirkovad
 set -u
 
@@ -39,6 +40,13 @@ timeout 5 xdotool windowmove "$host_window" 0 0 windowmove "$join_window" 700 0 
     x11_fail "cannot place the windows"
 
 sleep 3  # both Worlds in the making
+for window in "$host_window" "$join_window"; do
+    game_window=$window
+    x11_shot "$x11_work/title.png"
+    banner_shown "$x11_work/title.png" || x11_fail "a title does not show the network game"
+    pause_shown "$x11_work/title.png" 'middle' && x11_fail "a title shows a notice in its middle"
+done
+echo "net_window: both titles show the network game"
 timeout 5 xdotool windowfocus --sync "$host_window" || x11_fail "cannot focus the host"
 x_keys key F1
 for side in host join; do
@@ -80,12 +88,25 @@ for window in "$host_window" "$join_window"; do
 done
 echo "net_window: ESC on the joining side ended the match on both"
 
-for window in "$join_window" "$host_window"; do
-    timeout 5 xdotool windowfocus --sync "$window" || x11_fail "cannot focus a window"
-    x_keys key space sleep 4 key F10
-done
+timeout 5 xdotool windowfocus --sync "$join_window" || x11_fail "cannot focus the joiner"
+x_keys key space sleep 4 key F10
 game_expect_status 0 20
 game_pid=$host_pid
 host_pid=""
+game_window=$host_window
+sleep 5  # the host's title is back meanwhile
+x11_shot "$x11_work/gone.png"
+pause_shown "$x11_work/gone.png" middle || x11_fail "the host does not show that the other went"
+banner_shown "$x11_work/gone.png" && x11_fail "the host still shows the network game"
+sleep 4
+x11_shot "$x11_work/gone-later.png"
+pause_shown "$x11_work/gone-later.png" middle || x11_fail "the notice of the other's going vanished"
+timeout 5 xdotool windowfocus --sync "$host_window" || x11_fail "cannot focus the host"
+x_keys key space
+sleep 1
+x11_shot "$x11_work/gone-seen.png"
+pause_shown "$x11_work/gone-seen.png" middle && x11_fail "a key did not end the notice"
+echo "net_window: the host showed that the other player went until a key"
+x_keys key space sleep 4 key F10
 game_expect_status 0 20
 echo "net_window: both games quit normally"

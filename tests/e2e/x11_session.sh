@@ -197,9 +197,19 @@ im_differing() {
 
 # pause_shown SHOT: whether a shot of the window shows its pause box (a few hundred pixels of the
 # box's colour at least, wherever the window is cut off).
+# pause_shown SHOT middle: only in the middle third of the window's height.
 pause_shown() {
+    local pixels crop=()
+    [ "${2:-}" = middle ] && crop=(-gravity center -crop 100%x33%+0+0 +repage)
+    pixels=$(im_convert "$1" "${crop[@]}" -fill black +opaque '#101030' \
+        -fill white -opaque '#101030' -format '%[fx:round(mean*w*h)]' info:)
+    [ "${pixels:-0}" -ge 400 ]
+}
+
+# banner_shown SHOT: whether the line at the top edge of the picture is there (a network game's).
+banner_shown() {
     local pixels
-    pixels=$(im_convert "$1" -fill black +opaque '#101030' -fill white -opaque '#101030' \
-        -format '%[fx:round(mean*w*h)]' info:)
+    pixels=$(im_convert "$1" -gravity north -crop 100%x12%+0+0 +repage -fill black \
+        +opaque '#101030' -fill white -opaque '#101030' -format '%[fx:round(mean*w*h)]' info:)
     [ "${pixels:-0}" -ge 400 ]
 }

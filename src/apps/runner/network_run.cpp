@@ -9,8 +9,33 @@
 
 namespace runner {
 
+namespace {
+
+// Once the router's answer is known; true when it was told.
+bool tellMapping(const net::PortMapping& mapping, uint16_t port, const net::JoinCode& code,
+                 std::ostream& err) {
+    const net::PortMappingOutcome outcome = mapping.outcome();
+    if (outcome.state == net::PortMappingOutcome::State::searching) {
+        return false;
+    }
+    if (outcome.state == net::PortMappingOutcome::State::mapped) {
+        err << "mapping=" << outcome.method << " " << outcome.publicAddress << ":"
+            << outcome.publicPort << "\n";
+    } else {
+        err << "mapping=none\n";
+    }
+    for (const std::string& line : net::portMappingLines(outcome, port, code)) {
+        err << "zirkovad-headless: " << line << "\n";
+    }
+    err.flush();
+    return true;
+}
+
+}  // namespace
+
 std::variant<std::unique_ptr<net::Connection>, std::string> connectForRun(
-    const NetworkOptions& options, uint64_t seed, std::ostream& err) {
+    const NetworkOptions& options, uint64_t seed, std::ostream& err,
+    std::unique_ptr<net::PortMapping>& mapping) {
     if (options.role == NetworkOptions::Role::join) {
         return net::Connection::join(*net::parseHostAndPort(options.address),
                                      *net::parseJoinCode(options.code));
@@ -27,9 +52,12 @@ std::variant<std::unique_ptr<net::Connection>, std::string> connectForRun(
     err << "port=" << connection.port() << "\n"
         << "code=" << net::toString(code) << "\n";
     err.flush();
+    mapping = std::make_unique<net::PortMapping>(connection.port(), nullptr);
+    bool told = false;
     const uint64_t deadline = net::steadyMilliseconds() + hostWaitMilliseconds;
     while (!connection.connected() && net::steadyMilliseconds() < deadline) {
-        connection.service(100);
+        connection.service(told ? 100 : 20);
+        told = told || tellMapping(*mapping, connection.port(), code, err);
     }
     if (!connection.connected()) {
         return "nobody joined within " + std::to_string(hostWaitMilliseconds / 1000) + " s";

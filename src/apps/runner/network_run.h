@@ -9,16 +9,19 @@
 #include "apps/runner/runner_options.h"
 #include "net/connection.h"
 #include "net/net_game.h"
+#include "net/port_mapping.h"
 
 namespace runner {
 
 // How long a hosting runner waits for the other player before it gives up.
 inline constexpr uint32_t hostWaitMilliseconds = 60'000;
 
-// The host writes "code=CODE" and its addresses on `err`, then waits for the other player;
-// the joiner connects. The error is one line.
+// The host writes "code=CODE" and its addresses on `err`, asks the router to forward its port
+// (`mapping`, kept for the run; "mapping=METHOD ADDRESS:PORT" or "mapping=none" once known), then
+// waits for the other player; the joiner connects. The error is one line.
 std::variant<std::unique_ptr<net::Connection>, std::string> connectForRun(
-    const NetworkOptions& options, uint64_t seed, std::ostream& err);
+    const NetworkOptions& options, uint64_t seed, std::ostream& err,
+    std::unique_ptr<net::PortMapping>& mapping);
 
 // One line of what the link and the exchange did, for measurements.
 std::string networkFigures(const net::NetGame& game, double seconds);

@@ -99,8 +99,9 @@ int runnerMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
     SessionOptions sessionOptions = options.session;
 #if ZIRKOVAD_NETWORK
     std::unique_ptr<net::NetGame> game;
+    std::unique_ptr<net::PortMapping> mapping;  // removed when the run ends
     if (networked) {
-        auto connected = connectForRun(options.network, sessionOptions.seed, err);
+        auto connected = connectForRun(options.network, sessionOptions.seed, err, mapping);
         if (const std::string* error = std::get_if<std::string>(&connected)) {
             err << programName << ": " << *error << "\n";
             return 1;

@@ -83,6 +83,8 @@ void fatalSignal(int) {
         reportStarted = 1;
         writeAll(fatalReport, fatalReportLength);
     }
+    net::removePortMappingInSignalHandler();  // else the router forwards the port until its lease
+                                              // ends
     _exit(1);
 }
 
@@ -236,6 +238,9 @@ int main(int argc, char** argv) {
         net::NetGame& game = *network->game;
         platform::PauseState& pause = backend->pause();
         pause.setPauseOnFocusLoss(false);
+        const bool host = game.connection().isHost();
+        pause.setTanks(host ? "Blue" : "Green", host ? "Green" : "Blue");
+        backend->setNetworkStatus(&game.status());
         pause.setListener([&game](bool paused) { game.setPaused(paused); });
         game.setPauseListener([&pause](bool paused) { pause.set(paused); });
         backend->setWhilePaused([&game] { game.service(0, net::NetGame::Waiting::other); });
@@ -250,9 +255,11 @@ int main(int argc, char** argv) {
     computers.installInto(*backend);
     const shell::RunResult result = shell::runGame(network->seed);
     if (network->game) {
+        backend->setNetworkStatus(nullptr);
         network->game->closeLink();
         network->game.reset();  // while the PC it wrapped is still there
     }
+    network->mapping.reset();
 
     backend->close();  // the report belongs on the terminal, after the window has gone
     reportStarted = 1;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "apps/runner/frame_hashes.h"
+#include "net/connection.h"
 #include "net/join_code.h"
 
 namespace window {
@@ -90,6 +91,17 @@ std::optional<NetworkStart> startNetwork(int argc, const char* const* argv, uint
         }
         std::printf("(with this machine's address as they reach it; F1 starts the match)\n");
         std::fflush(stdout);
+        start.mapping = std::make_unique<net::PortMapping>(
+            port, [port, code](const net::PortMappingOutcome& outcome) {
+                const std::vector<std::string> lines = net::portMappingLines(outcome, port, code);
+                const bool joinLine = outcome.state == net::PortMappingOutcome::State::mapped &&
+                                      outcome.problem.empty();
+                for (const std::string& line : lines) {
+                    std::fprintf(joinLine ? stdout : stderr, "%s%s\n",
+                                 joinLine ? "" : "zirkovad: ", line.c_str());
+                }
+                std::fflush(joinLine ? stdout : stderr);
+            });
         start.game = makeGame(std::get<std::unique_ptr<net::Connection>>(std::move(hosted)));
         return start;
     }

@@ -9,20 +9,24 @@
 
 #include "net/net_game.h"
 #include "net/peer_backend.h"
+#include "net/port_mapping.h"
 
 namespace window {
 
 struct NetworkStart {
     std::unique_ptr<net::NetGame> game;  // null: the game on one keyboard
     uint64_t seed = 0;                   // the host's, for both
+    // The host's port forwarded by the router, for as long as this lives.
+    std::unique_ptr<net::PortMapping> mapping;
 };
 
 // The usage lines of the network's options.
 extern const char* const networkUsage;
 
 // Parses `zirkovad [--host [PORT] | --join HOST[:PORT] CODE]`. The host listens and says on the
-// terminal what the other player needs; the joiner connects. An error is one line on stderr
-// and the exit status in `exitStatus` (1, or 64 for bad arguments).
+// terminal what the other player needs, and asks the router to forward its port (told on the
+// terminal a moment later, while the game goes on); the joiner connects. An error is one line on
+// stderr and the exit status in `exitStatus` (1, or 64 for bad arguments).
 std::optional<NetworkStart> startNetwork(int argc, const char* const* argv, uint64_t localSeed,
                                          int& exitStatus);
 

@@ -67,8 +67,7 @@ class GpuPresenter final : public Presenter {
         SDL_DestroyRenderer(renderer_);
     }
 
-    bool present(const pc::VideoCard& video, bool blinkVisible,
-                 const std::string& overlay) override {
+    bool present(const pc::VideoCard& video, bool blinkVisible, const Overlay& overlay) override {
         int width = 0, height = 0;
         if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
             return false;

@@ -14,8 +14,7 @@ uint32_t pixelOf(PixelFormat format, uint8_t r, uint8_t g, uint8_t b) {
            (uint32_t{b} << format.blueShift) | format.alphaMask;
 }
 
-void draw(const std::string& text, PixelFormat format, uint32_t* pixels) {
-    const OverlayArea area = overlayArea(text);
+void draw(const std::string& text, const OverlayArea& area, PixelFormat format, uint32_t* pixels) {
     const uint32_t ground = pixelOf(format, 0x10, 0x10, 0x30);
     const uint32_t edge = pixelOf(format, 0xAA, 0xAA, 0xAA);
     const uint32_t ink = pixelOf(format, 0xFF, 0xFF, 0xFF);
@@ -51,34 +50,42 @@ void mark(const OverlayArea& area, std::vector<ChangedCells>& changes) {
 
 }  // namespace
 
-OverlayArea overlayArea(const std::string& text) {
+OverlayArea overlayArea(const std::string& text, bool banner) {
     if (text.empty()) {
         return {0, 0, 0, 0};
     }
     const int most = screenWidth / cellWidth - 2;
     const int cells = std::min(static_cast<int>(text.size()), most - 2) + 2;
     const int h = glyphHeight + 2 * padY;
-    return {(screenWidth / cellWidth - cells) / 2 * cellWidth, (screenHeight - h) / 2,
+    return {(screenWidth / cellWidth - cells) / 2 * cellWidth, banner ? 2 : (screenHeight - h) / 2,
             cells * cellWidth, h};
 }
 
 const uint32_t* OverlayComposer::compose(const ScreenPainter& painter, bool painted,
-                                         const std::string& text,
+                                         const Overlay& overlay,
                                          std::vector<ChangedCells>& changes) {
     changes.assign(screenHeight, ChangedCells{});
     if (painted) {
         changes = painter.changes();
     }
-    mark(overlayArea(shown_), changes);
-    mark(overlayArea(text), changes);
-    shown_ = text;
-    if (text.empty()) {
+    mark(overlayArea(shown_.centre), changes);
+    mark(overlayArea(shown_.banner, true), changes);
+    mark(overlayArea(overlay.centre), changes);
+    mark(overlayArea(overlay.banner, true), changes);
+    shown_ = overlay;
+    if (overlay.centre.empty() && overlay.banner.empty()) {
         return painter.pixels();
     }
     copy_.assign(painter.pixels(), painter.pixels() + screenWidth * screenHeight);
     // Never wider than the picture: what does not fit is left out.
-    const int most = screenWidth / cellWidth - 4;
-    draw(text.substr(0, static_cast<size_t>(most)), painter.format(), copy_.data());
+    const size_t most = screenWidth / cellWidth - 4;
+    for (const auto& [text, banner] :
+         {std::pair{&overlay.centre, false}, {&overlay.banner, true}}) {
+        if (!text->empty()) {
+            const std::string shown = text->substr(0, most);
+            draw(shown, overlayArea(shown, banner), painter.format(), copy_.data());
+        }
+    }
     return copy_.data();
 }
 

@@ -1,5 +1,5 @@
-// A line the window shows over the picture (paused, the volume): drawn by the backend into its
-// copy of the picture, never into the PC's video memory.
+// Lines the window shows over the picture (paused, the volume, a network game): drawn by the
+// backend into its copy of the picture, never into the PC's video memory.
 #pragma once
 
 #include <string>
@@ -15,21 +15,30 @@ struct OverlayArea {
     bool empty() const { return w <= 0 || h <= 0; }
 };
 
-// Where `text` stands: a box in the middle of the picture. Empty for no text.
-OverlayArea overlayArea(const std::string& text);
+// What is shown: a box in the middle of the picture, and a line at its top edge (which the title
+// leaves empty). Empty texts show nothing.
+struct Overlay {
+    std::string centre;
+    std::string banner;
+    bool operator==(const Overlay&) const = default;
+};
+
+// Where `text` stands: a box in the middle of the picture, or at its top edge for the banner.
+// Empty for no text.
+OverlayArea overlayArea(const std::string& text, bool banner = false);
 
 // The picture to show with the overlay on it, and what changed for it to be shown.
 class OverlayComposer {
   public:
-    bool differs(const std::string& text) const { return text != shown_; }
+    bool differs(const Overlay& overlay) const { return !(overlay == shown_); }
     // The painter's picture when there is no overlay, else a copy with it drawn on. `changes`
     // (one per picture line) gets the painter's changes (none when `painted` is false) and the
     // cells of the overlay shown before and of the one shown now.
-    const uint32_t* compose(const ScreenPainter& painter, bool painted, const std::string& text,
+    const uint32_t* compose(const ScreenPainter& painter, bool painted, const Overlay& overlay,
                             std::vector<ChangedCells>& changes);
 
   private:
-    std::string shown_;
+    Overlay shown_;
     std::vector<uint32_t> copy_;
 };
 

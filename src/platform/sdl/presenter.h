@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/renderer.h"
+#include "platform/sdl/overlay.h"
 
 namespace platform::sdl {
 
@@ -18,8 +19,7 @@ class Presenter {
     // Shows what the video card shows, with `overlay` over it (none when empty); `blinkVisible`
     // is the blink phase. False when the picture could not be shown (it is shown again at the
     // next change).
-    virtual bool present(const pc::VideoCard& video, bool blinkVisible,
-                         const std::string& overlay) = 0;
+    virtual bool present(const pc::VideoCard& video, bool blinkVisible, const Overlay& overlay) = 0;
 };
 
 // The largest 4:3 rectangle centred in a drawable of `width` x `height` pixels.

@@ -80,8 +80,16 @@ void SdlBackend::changeVolume(int step) {
     saveSettings();
 }
 
-std::string SdlBackend::overlayText(uint64_t t) {
-    return t < volumeShownUntil_ ? volumeNotice(settings_.volume) : pauseNotice(pause_.cause());
+Overlay SdlBackend::overlay(uint64_t t) {
+    Overlay shown;
+    shown.centre = t < volumeShownUntil_ ? volumeNotice(settings_.volume) : pause_.notice();
+    if (network_) {
+        if (shown.centre.empty()) {
+            shown.centre = network_->notice();
+        }
+        shown.banner = network_->banner();
+    }
+    return shown;
 }
 
 void SdlBackend::followPause(pc::Pc& pc) {
@@ -183,6 +191,8 @@ bool SdlBackend::handle(pc::Pc& pc, const SDL_Event& event) {
             } else if (pause_.paused() && event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
                        !action.toggleFullScreen && action.volumeStep == 0) {
                 pause_.keyPressed();
+            } else if (network_ && event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+                network_->keyPressed();
             }
             if (action.bytes.empty() || pause_.paused() || clock_.stopped()) {
                 return false;  // a stopped PC takes no keys
@@ -220,6 +230,9 @@ bool SdlBackend::handle(pc::Pc& pc, const SDL_Event& event) {
             }
             if (event.type == SDL_CONTROLLERBUTTONDOWN) {
                 pause_.keyPressed();
+                if (network_) {
+                    network_->keyPressed();
+                }
             }
             [[fallthrough]];
         case SDL_CONTROLLERDEVICEADDED:
@@ -263,7 +276,7 @@ void SdlBackend::presentIfChanged(pc::Pc& pc) {
         return;
     }
     const uint64_t t = monotonicMicros();
-    std::string overlay = overlayText(t);
+    Overlay overlay = this->overlay(t);
     const bool overlayChanged = overlay != overlayShown_;
     if (tracker_.takeIfChanged(pc.video(), t) || overlayChanged) {
         if (window_->present(pc.video(), blinkVisibleAt(t), overlay)) {

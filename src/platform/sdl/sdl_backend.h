@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pc/pc.h"
+#include "platform/network_status.h"
 #include "platform/pause_state.h"
 #include "platform/renderer.h"
 #include "platform/sdl/audio.h"
@@ -51,6 +52,8 @@ class SdlBackend final : public pc::Backend {
     // Called every few milliseconds while the PC stands paused, so that a network link stays
     // served and the other side's resume gets through.
     void setWhilePaused(std::function<void()> service) { whilePaused_ = std::move(service); }
+    // A network game's notices over the picture; a key dismisses the one of the other's going.
+    void setNetworkStatus(NetworkStatus* status) { network_ = status; }
 
   private:
     // Handles one event; true when key bytes reached the PC.
@@ -74,8 +77,8 @@ class SdlBackend final : public pc::Backend {
     // The PC stops or goes on as the pause says: its clock and the speaker.
     void followPause(pc::Pc& pc);
     void changeVolume(int step);
-    // The line shown over the picture, if any, and until when (real time) it is shown.
-    std::string overlayText(uint64_t now);
+    // What is shown over the picture now.
+    Overlay overlay(uint64_t now);
     void saveSettings();
 
     std::unique_ptr<Window> window_;
@@ -98,7 +101,8 @@ class SdlBackend final : public pc::Backend {
     WindowSize openedAt_{0, 0};
     bool saveWarned_ = false;  // one warning a run
     uint64_t volumeShownUntil_ = 0;
-    std::string overlayShown_;
+    Overlay overlayShown_;
+    NetworkStatus* network_ = nullptr;
 };
 
 }  // namespace platform::sdl

@@ -30,8 +30,7 @@ class SurfacePresenter final : public Presenter {
         }
     }
 
-    bool present(const pc::VideoCard& video, bool blinkVisible,
-                 const std::string& overlay) override {
+    bool present(const pc::VideoCard& video, bool blinkVisible, const Overlay& overlay) override {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (surface == nullptr) {
             return false;

@@ -28,7 +28,7 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    bool present(const pc::VideoCard& video, bool blinkVisible, const std::string& overlay) {
+    bool present(const pc::VideoCard& video, bool blinkVisible, const Overlay& overlay) {
         return presenter_->present(video, blinkVisible, overlay);
     }
     // Where full screen cannot be had (no window manager to grant it) the window stays as it is:

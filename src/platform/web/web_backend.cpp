@@ -111,7 +111,7 @@ void WebBackend::changeVolume(int steps) {
 }
 
 void WebBackend::showNotice(uint64_t t) {
-    std::string text = t < volumeShownUntil_ ? volumeNotice(volume_) : pauseNotice(pause_.cause());
+    std::string text = t < volumeShownUntil_ ? volumeNotice(volume_) : pause_.notice();
     if (text != noticeShown_) {
         zw_notice(pageText(text).c_str());
         noticeShown_ = std::move(text);

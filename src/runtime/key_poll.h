@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace shell {
+namespace runtime {
 
 // Character 1: the character code (0 for keys without one); character 2: the scan code.
 struct KeyString {
@@ -18,4 +18,4 @@ inline constexpr KeyString noKey{219, 219};
 // Asks the BIOS keyboard service whether a key is waiting; if so, reads it. Never waits.
 KeyString pollKey();
 
-}  // namespace shell
+}  // namespace runtime

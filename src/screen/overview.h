@@ -6,7 +6,7 @@
 
 #include "rounds/round_state.h"
 
-namespace world {
+namespace screen {
 
 // PRESS ANY KEY in letters five pixels high: an asterisk is a lit pixel.
 inline constexpr std::array<std::string_view, 5> pressAnyKeyBanner = {
@@ -20,4 +20,4 @@ inline constexpr std::array<std::string_view, 5> pressAnyKeyBanner = {
 // Shows the overview with the bases marked, waits for any key, returns in cleared text mode.
 void showWorldOverview(const rounds::RoundState& state);
 
-}  // namespace world
+}  // namespace screen

@@ -1,4 +1,4 @@
-#include "world/overview.h"
+#include "screen/overview.h"
 
 #include "pc/console.h"
 #include "pc/pc.h"
@@ -6,7 +6,7 @@
 #include "screen/play_screen.h"
 #include "world/world.h"
 
-namespace world {
+namespace screen {
 
 namespace {
 
@@ -17,15 +17,14 @@ constexpr uint8_t halfBlock = 221;
 constexpr uint8_t lightShade = 176;
 
 void plot(int x, int y, int colour) {
-    screen::plotPixel(static_cast<uint8_t>(x), static_cast<uint8_t>(y),
-                      static_cast<uint8_t>(colour));
+    plotPixel(static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(colour));
 }
 
 void drawMap() {
     for (int r = 0; r <= 72; r++) {
         for (int c = 1; c <= 144; c++) {
-            TerrainColor colour = worldGet(static_cast<int16_t>(sampleStep * c),
-                                           static_cast<int16_t>(sampleStep * r));
+            world::TerrainColor colour = world::worldGet(static_cast<int16_t>(sampleStep * c),
+                                                         static_cast<int16_t>(sampleStep * r));
             if (colour == 9 || colour == 10) {
                 colour = 0;  // the bases show only as their markers
             }
@@ -73,19 +72,19 @@ void waitForAnyKey() {
 }  // namespace
 
 void showWorldOverview(const rounds::RoundState& state) {
-    screen::enterLowRes();
-    screen::fillCells(0, 0, 79, 99, lightShade, 0, 1);
-    screen::fillCells(4, 5, 75, 77, halfBlock, 0, 0);
-    screen::fillCells(22, 85, 57, 93, halfBlock, 1, 1);
+    enterLowRes();
+    fillCells(0, 0, 79, 99, lightShade, 0, 1);
+    fillCells(4, 5, 75, 77, halfBlock, 0, 0);
+    fillCells(22, 85, 57, 93, halfBlock, 1, 1);
     drawMap();
     for (int p = 1; p <= 2; p++) {
         drawMarker(state.baseX[p], state.baseY[p], 8 + p);
     }
     drawBanner();
     waitForAnyKey();
-    screen::leaveLowRes();
+    leaveLowRes();
     pc::console().textBackground(0);
     pc::console().clearScreen();
 }
 
-}  // namespace world
+}  // namespace screen

@@ -1,8 +1,8 @@
-#include "shell/key_poll.h"
+#include "runtime/key_poll.h"
 
 #include "pc/pc.h"
 
-namespace shell {
+namespace runtime {
 
 KeyString pollKey() {
     pc::Pc& machine = pc::pc();
@@ -13,4 +13,4 @@ KeyString pollKey() {
     return KeyString{key.character, key.scanCode};
 }
 
-}  // namespace shell
+}  // namespace runtime
