@@ -68,8 +68,8 @@ void RewritableTones::render(int64_t from, int count, float* out) {
         if (end_ % snapshotEvery == 0) {
             snapshots_.push_back({end_, synth_});
         }
-        const int n = static_cast<int>(
-            std::min<int64_t>(count - done, snapshotEvery - end_ % snapshotEvery));
+        const int n =
+            static_cast<int>(std::min<int64_t>(count - done, snapshotEvery - end_ % snapshotEvery));
         due.clear();
         const double start = static_cast<double>(end_);
         for (const Change& c : changes_) {
@@ -91,8 +91,8 @@ void RewritableTones::played(int64_t played) {
     while (snapshots_.size() > 1 && snapshots_[1].at <= played) {
         snapshots_.pop_front();
     }
-    const double kept = snapshots_.empty() ? static_cast<double>(end_)
-                                           : static_cast<double>(snapshots_.front().at);
+    const double kept =
+        snapshots_.empty() ? static_cast<double>(end_) : static_cast<double>(snapshots_.front().at);
     while (!changes_.empty() && changes_.front().at < kept) {
         changes_.pop_front();
     }

@@ -41,7 +41,8 @@ struct PulseOutput::Impl {
     pa_stream* stream = nullptr;
     pa_time_event* gather = nullptr;
     bool gathering = false;
-    bool gone = false;  // the server went away: silent from then on
+    bool connected = false;  // was ready once
+    bool gone = false;       // the server went away: silent from then on
     pa_sample_spec spec{};
     pa_channel_map channels{};
     std::string sink;
@@ -84,19 +85,33 @@ struct PulseOutput::Impl {
     }
     size_t frameBytes() const { return pa_frame_size(&spec); }
 
-    // The stream's sample playing now; 0 until the stream has started.
+    // The stream's sample playing now: what the sink had taken of it less what the sink still
+    // held, when the server last told, and the time since, which can be long: it tells seldom.
+    // (libpulse's own interpolation ran far ahead of that once a sink had started with a long
+    // stretch of silence already mixed.)
     int64_t playing() const {
-        pa_usec_t t = 0;
-        if (pa_stream_get_time(stream, &t) != 0) {
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        if (timing == nullptr) {
             return 0;
         }
-        return static_cast<int64_t>(t * spec.rate / 1'000'000);
+        double at = static_cast<double>(timing->read_index) / static_cast<double>(frameBytes()) -
+                    static_cast<double>(timing->sink_usec) * spec.rate / 1e6;
+        if (timing->playing != 0) {
+            const pa_usec_t age =
+                std::min<pa_usec_t>(pa_timeval_age(&timing->timestamp), 2'000'000);
+            at += static_cast<double>(age) * spec.rate / 1e6;
+        }
+        // Never past what it was given (it would have run dry there).
+        return std::clamp<int64_t>(static_cast<int64_t>(at), 0, tones->end());
     }
 
     static void contextState(pa_context* c, void* self) {
         auto* impl = static_cast<Impl*>(self);
         const pa_context_state_t state = pa_context_get_state(c);
-        if (!PA_CONTEXT_IS_GOOD(state) && !impl->gone && impl->tones != nullptr) {
+        if (state == PA_CONTEXT_READY) {
+            impl->connected = true;
+        }
+        if (!PA_CONTEXT_IS_GOOD(state) && !impl->gone && impl->connected) {
             std::fprintf(stderr, "zirkovad: no more sound: the sound server went away\n");
         }
         if (!PA_CONTEXT_IS_GOOD(state)) {
@@ -142,10 +157,9 @@ struct PulseOutput::Impl {
         attr.prebuf = static_cast<uint32_t>(-1);
         attr.minreq = static_cast<uint32_t>(frames(requestMicros) * frameBytes());
         attr.fragsize = static_cast<uint32_t>(-1);
-        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING |
-                                                          PA_STREAM_AUTO_TIMING_UPDATE);
-        if (pa_stream_connect_playback(stream, sink.empty() ? nullptr : sink.c_str(), &attr,
-                                       flags, nullptr, nullptr) != 0) {
+        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_AUTO_TIMING_UPDATE);
+        if (pa_stream_connect_playback(stream, sink.empty() ? nullptr : sink.c_str(), &attr, flags,
+                                       nullptr, nullptr) != 0) {
             endStream();
         }
     }
@@ -186,8 +200,9 @@ struct PulseOutput::Impl {
         };
         // Changes that came too late for their place (the stream was still starting, or this
         // thread was held up) keep their spacing: a tone is never cut short by it.
-        const double late =
-            waiting.empty() ? 0.0 : std::max(0.0, static_cast<double>(earliest) - place(waiting[0]));
+        const double late = waiting.empty()
+                                ? 0.0
+                                : std::max(0.0, static_cast<double>(earliest) - place(waiting[0]));
         for (const StampedTone& tone : waiting) {
             from = std::min(from, tones->change(place(tone) + late, tone.hz));
         }
@@ -271,8 +286,8 @@ struct PulseOutput::Impl {
             [](pa_context*, const pa_sink_info* info, int, void* self) {
                 auto* impl = static_cast<Impl*>(self);
                 if (info != nullptr) {
-                    impl->spec.rate = static_cast<uint32_t>(
-                        streamRate(static_cast<int>(info->sample_spec.rate)));
+                    impl->spec.rate =
+                        static_cast<uint32_t>(streamRate(static_cast<int>(info->sample_spec.rate)));
                     impl->spec.format = info->sample_spec.format == PA_SAMPLE_FLOAT32NE
                                             ? PA_SAMPLE_FLOAT32NE
                                             : PA_SAMPLE_S16NE;
