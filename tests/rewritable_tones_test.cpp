@@ -69,7 +69,8 @@ TEST(RewritableTones, RewritesEndAsOneStraightRenderOfTheChangesThatStood) {
                 // made just before.
                 const double at = static_cast<double>(out.playing + lead) +
                                   std::uniform_real_distribution<double>(0, ahead * 1.3)(random);
-                const uint16_t hz = random() % 3 == 0 ? 0 : static_cast<uint16_t>(40 + random() % 5000);
+                const uint16_t hz =
+                    random() % 3 == 0 ? 0 : static_cast<uint16_t>(40 + random() % 5000);
                 while (!stood.empty() && stood.back().at >= at) {
                     stood.pop_back();
                 }

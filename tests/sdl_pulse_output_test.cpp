@@ -1,10 +1,8 @@
 // The speaker straight to a PulseAudio server of the test's own (a null sink, recorded from its
 // monitor): tones whole and at their pitch after being rewritten into the buffer, in the sink's
 // own formats; a server that is not there or goes away costs no hang and at most one line.
-#include "platform/sdl/pulse_output.h"
-
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,6 +22,7 @@
 #include <vector>
 
 #include "platform/sdl/clock.h"
+#include "platform/sdl/pulse_output.h"
 #include "platform/speaker_timeline.h"
 
 namespace {
@@ -126,7 +125,7 @@ class PulseServer : public testing::TestWithParam<std::string> {
         const std::string socket = (dir_ / "native").string();
         server_ = std::make_unique<Child>(std::vector<std::string>{
             "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
-            "--disallow-exit", "--load=module-null-sink " + sinkArgs(),
+            "--disallow-exit", "--load=module-null-sink " + GetParam(),
             "--load=module-native-protocol-unix socket=" + socket + " auth-anonymous=1"});
         setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
         for (int i = 0; i < 200 && !fs::exists(socket); i++) {
@@ -138,8 +137,9 @@ class PulseServer : public testing::TestWithParam<std::string> {
         server_.reset();
         fs::remove_all(dir_);
     }
-    virtual std::string sinkArgs() const { return GetParam(); }
-    int rate() const { return GetParam().find("rate=48000") != std::string::npos ? 48000 : 44100; }
+    int rate() const {
+        return GetParam().find("rate=48000") != std::string::npos ? 48000 : 44100;
+    }
 
     // How many of our streams the server has.
     int streams() const {
