@@ -248,7 +248,7 @@ test('the friend\'s tab closed mid-match: a notice, then the title, playable alo
 // then ESC; and the host's renderer CPU in a local match against an online one.
 const measured = (process.env.ZIRKOVAD_ONLINE_MEASURE || '').split(' ').filter(Boolean).map(Number);
 async function rendererSeconds(s) {
-  const cdp = await s.page.createCDPSession();
+  const cdp = await s.browser.target().createCDPSession();
   const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
   await cdp.detach();
   return processInfo.filter((p) => p.type === 'renderer').reduce((sum, p) => sum + p.cpuTime, 0);
