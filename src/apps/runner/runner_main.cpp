@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "apps/common/common_options.h"
 #include "apps/runner/frame_hashes.h"
 #if ZIRKOVAD_NETWORK
 #include "apps/runner/network_run.h"
@@ -49,6 +50,10 @@ int runnerMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
     const auto parsed = parseArguments(argc, argv);
     if (std::holds_alternative<HelpRequested>(parsed)) {
         out << usageText();
+        return 0;
+    }
+    if (std::holds_alternative<VersionRequested>(parsed)) {
+        out << apps::versionText(programName) << "\n";
         return 0;
     }
     if (const UsageError* error = std::get_if<UsageError>(&parsed)) {
