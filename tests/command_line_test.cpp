@@ -90,8 +90,9 @@ TEST(OptionReader, ReadsBothFormsAndRefusesEachMistakeByName) {
             << c.line << ": " << std::get<apps::OptionError>(read).message;
         const apps::GivenOptions& given = std::get<apps::GivenOptions>(read);
         EXPECT_EQ(given.value("--seed"), c.seed) << c.line;
-        EXPECT_EQ(given.has("--host") ? (given.value("--host").empty() ? "-" : given.value("--host"))
-                                      : "",
+        EXPECT_EQ(given.has("--host")
+                      ? (given.value("--host").empty() ? "-" : given.value("--host"))
+                      : "",
                   c.host)
             << c.line;
         const apps::GivenOption* join = given.find("--join");

@@ -17,7 +17,8 @@ std::vector<OptionSpec> computerOptions(bool allowBoth) {
 
 std::optional<std::string> readComputerChoice(const GivenOptions& given,
                                               opponent::ComputerChoice& choice) {
-    if (const std::optional<OptionError> both = refuseTogether(given, "--computer", "--computer-both")) {
+    if (const std::optional<OptionError> both =
+            refuseTogether(given, "--computer", "--computer-both")) {
         return both->message;
     }
     for (const std::string_view name : {"--computer", "--computer-both", "--level"}) {

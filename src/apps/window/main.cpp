@@ -67,9 +67,9 @@ std::string reportText(const std::vector<shell::ReportLine>& lines) {
     return text;
 }
 
-void writeAll(const char* data, size_t length) {
+void writeAll(int file, const char* data, size_t length) {
     while (length > 0) {
-        const ssize_t written = write(STDOUT_FILENO, data, length);
+        const ssize_t written = write(file, data, length);
         if (written <= 0) {
             return;
         }
@@ -80,14 +80,23 @@ void writeAll(const char* data, size_t length) {
 
 // A crash, or a second request to stop while the first is still being served: the report the
 // program would have written, then out at once. Only async-signal-safe calls here.
-void fatalSignal(int) {
+void fatalEnd(const char* cause) {
     if (!reportStarted) {
         reportStarted = 1;
-        writeAll(fatalReport, fatalReportLength);
+        writeAll(STDOUT_FILENO, fatalReport, fatalReportLength);
+    }
+    if (cause != nullptr) {
+        writeAll(STDERR_FILENO, "zirkovad: ", 10);
+        writeAll(STDERR_FILENO, cause, std::strlen(cause));
+        writeAll(STDERR_FILENO, "\n", 1);
     }
     net::removePortMappingInSignalHandler();  // else the router forwards the port until its lease
                                               // ends
     _exit(1);
+}
+
+void fatalSignal(int) {
+    fatalEnd(nullptr);
 }
 
 void terminationSignal(int signal) {
@@ -149,7 +158,7 @@ int main(int argc, char** argv) {
     }
     const window::WindowOptions& options = std::get<window::WindowOptions>(parsed);
     installSignalHandlers();
-    platform::sdl::setFatalEnd([] { fatalSignal(0); });
+    platform::sdl::setFatalEnd(fatalEnd);
     std::optional<window::NetworkStart> network =
         window::startNetwork(options.network, pc::timeOfDaySeed());
     if (!network) {
@@ -197,7 +206,7 @@ int main(int argc, char** argv) {
     reportStarted = 1;
     const std::string report = reportText(result.report);
     std::fflush(stdout);
-    writeAll(report.data(), report.size());
+    writeAll(STDOUT_FILENO, report.data(), report.size());
     if (platform::sdl::reportBoxWanted(!result.report.empty(), isatty(STDOUT_FILENO) != 0,
                                        std::getenv(platform::sdl::desktopVariable))) {
         std::string text;

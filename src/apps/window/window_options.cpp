@@ -53,7 +53,8 @@ std::variant<WindowOptions, HelpRequested, VersionRequested, UsageError> parseWi
     if (std::optional<std::string> error = apps::readNetworkChoice(given, options.network)) {
         return UsageError{*error};
     }
-    if (const std::optional<std::string> error = apps::readComputerChoice(given, options.computer)) {
+    if (const std::optional<std::string> error =
+            apps::readComputerChoice(given, options.computer)) {
         return UsageError{*error};
     }
     if (options.computer.any() && options.network.role != apps::NetworkChoice::Role::none) {
