@@ -8,6 +8,8 @@
 #                loss=PERCENT in the environment change them, for measurements
 #       killed   the joiner is killed mid-match: the host says so within 5 s and goes on alone
 #       desync   the host's game is made to differ at a frame: both stop, naming that frame
+#       stopped  the joiner's script ends mid-match: both frame-hash files hold the same frames,
+#                those both games confirmed
 # Needs root (namespaces); exits 77, which CTest counts as skipped, without it.
 set -euo pipefail
 
@@ -117,8 +119,9 @@ start_host() {
     fail "the host wrote no code= line"
 }
 
+# start_joiner [SCRIPT]
 start_joiner() {
-    ip netns exec "$b" "$runner" --script "$scripts/green.script" --out "$work/green" \
+    ip netns exec "$b" "$runner" --script "${1:-$scripts/green.script}" --out "$work/green" \
         --join "$host_address:$port" "$code" --frame-hashes "$work/green.hashes" \
         --field-hashes "$work/green.fields" >"$work/join.out" 2>"$work/join.err" &
     join_pid=$!
@@ -185,6 +188,17 @@ case $case in
         [[ $(tail -n 1 "$work/blue.hashes") == "1 40 "* ]] || fail "the host went on past the frame"
         [[ -s $work/green.fields ]] || fail "no field hashes written"
         echo "both sides stopped at round 1 frame 40"
+        ;;
+    stopped)
+        head -n 120 "$scripts/green.script" >"$work/green.short"
+        start_host
+        start_joiner "$work/green.short"
+        wait "$join_pid" || fail "the joiner ended with status $?"
+        wait "$host_pid" || fail "the host ended with status $?"
+        [[ $(cat "$work/join.out") == exit=stopped ]] || fail "the joiner's script did not end first"
+        [[ -s $work/green.hashes ]] || fail "no frames confirmed"
+        cmp "$work/blue.hashes" "$work/green.hashes" || fail "the frame hashes differ"
+        echo "$(wc -l <"$work/green.hashes") frames, the same on both sides"
         ;;
     *)
         echo "unknown case $case" >&2
