@@ -265,9 +265,15 @@ void Rollback::compareHash(int frame, uint64_t theirs) {
     if (end_ != MatchEnd::none) {
         return;
     }
-    compared_.insert(frame);
-    settle(settled_);
-    if (ownHash_[frame % ring] != theirs) {
+    const auto unsettled = unsettled_.find(frame);
+    const bool waiting = unsettled != unsettled_.end();
+    const uint64_t ours =
+        waiting ? play::combineFieldHashes(unsettled->second) : ownHash_[frame % ring];
+    if (waiting) {
+        compared_.insert(frame);
+        settle(settled_);
+    }
+    if (ours != theirs) {
         desyncAt_ = {round_, frame};
         end_ = MatchEnd::desync;
         link_.send(Desync{static_cast<uint16_t>(round_), static_cast<FrameNumber>(frame)}, true);
@@ -354,7 +360,8 @@ void Rollback::takeHashes(const Hashes& hashes) {
     for (const FrameHashEntry& entry : hashes.entries) {
         const int f = entry.frame;
         if (f <= confirmed_) {
-            if (f > confirmed_ - ring) {
+            // However late it comes, a frame not settled yet waits for it.
+            if (f > confirmed_ - ring || unsettled_.contains(f)) {
                 compareHash(f, entry.hash);
             }
         } else if (f <= current_ + maxFramesAhead + 1 && theirHashes_.size() < ring) {
