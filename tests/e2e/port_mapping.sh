@@ -7,6 +7,8 @@
 # CASE: upnp     the router speaks only UPnP IGD
 #       natpmp   the router speaks only NAT-PMP
 #       none     no router answers: one line says so and what to do
+#       window   RUNNER is the window's game: it hosts, prints the join line for the internet
+#                (UPnP), and crashes, when only the signal handler can remove the mapping
 # In the first two the mapping is made, the joiner on the internet gets in through it, and the
 # router holds no mapping after the host's end.
 # Needs root (namespaces); exits 77, which CTest counts as skipped, without it.
@@ -39,7 +41,7 @@ port=4717
 work=$(mktemp -d)
 pids=()
 cleanup() {
-    for pid in "${pids[@]}" $(cat "$work"/*.pid 2>/dev/null); do
+    for pid in "${pids[@]}" ${xvfb_pid:-} $(cat "$work"/*.pid 2>/dev/null); do
         kill "$pid" 2>/dev/null || true
     done
     wait 2>/dev/null || true
@@ -113,7 +115,7 @@ table inet filter {
 }
 NFT
     upnp=no natpmp=no
-    [[ $case == upnp ]] && upnp=yes
+    [[ $case == upnp || $case == window ]] && upnp=yes
     [[ $case == natpmp ]] && natpmp=yes
     cat >"$work/miniupnpd.conf" <<CONF
 ext_ifname=$wan
@@ -147,6 +149,48 @@ mapped_rules() {
     ip netns exec "$router" nft list chain inet filter prerouting_miniupnpd 2>/dev/null |
         grep -c "dport $port" || true
 }
+
+if [[ $case == window ]]; then
+    command -v Xvfb >/dev/null || skip "no Xvfb"
+    if [[ -z ${DISPLAY:-} ]] || ! timeout 5 xdpyinfo >/dev/null 2>&1; then
+        Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$work/display" \
+            >"$work/xvfb.log" 2>&1 &
+        xvfb_pid=$!
+        for _ in $(seq 100); do
+            [[ -s $work/display ]] && break
+            sleep 0.1
+        done
+        export DISPLAY=:$(cat "$work/display")
+    fi
+    ip netns exec "$home" env DISPLAY="$DISPLAY" XDG_CONFIG_HOME="$work/config" \
+        SDL_AUDIODRIVER=dummy "$runner" --host "$port" >"$work/window.out" 2>"$work/window.err" &
+    window_pid=$!
+    pids+=($window_pid)
+    for _ in $(seq 200); do
+        grep -q "^  zirkovad --join $public:$port " "$work/window.out" && break
+        sleep 0.05
+    done
+    grep -q "^From the internet (the router forwards UDP port $port by UPnP) they start:" \
+        "$work/window.out" || fail "the window told no join line for the internet"
+    grep -q "^  zirkovad --join $public:$port [A-Z0-9]*\$" "$work/window.out" ||
+        fail "the window's join line has not the public address"
+    (($(mapped_rules) > 0)) || fail "the router forwards nothing"
+    sleep 1  # the window open and playing
+    if ldd "$runner" | grep -q libasan; then
+        # The sanitizers take the crash signals: a second request to stop while the first is
+        # served goes the same way.
+        kill -TERM "$window_pid"
+        kill -HUP "$window_pid"
+    else
+        kill -SEGV "$window_pid"
+    fi
+    status=0
+    wait "$window_pid" || status=$?
+    ((status == 1)) || fail "the window ended with status $status, not 1"
+    (($(mapped_rules) == 0)) || fail "the router still forwards the port after the window ended"
+    echo "the window told the public join line, and its end removed the mapping"
+    exit 0
+fi
 
 # A host whose script waits a moment after the joiner is in, and then ends.
 printf 'wait 60\n' >"$work/short.script"

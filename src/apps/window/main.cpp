@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "apps/common/common_options.h"
+#include "apps/common/opponent_choice_of.h"
 #include "apps/window/network_start.h"
 #include "apps/window/window_options.h"
 #include "keyboard/pad_layout.h"
@@ -24,6 +25,7 @@
 #include "platform/sdl/termination.h"
 #include "screen/tank_icon.h"
 #include "shell/entry.h"
+#include "shell/program_flow.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZIRKOVAD_ADDRESS_SANITIZER 1
@@ -191,9 +193,21 @@ int main(int argc, char** argv) {
     pc::installPc(&machine);
     backend->deliverHeldModifiers(machine);
 
-    // The computer's own choices follow the game's seed, so a match can be played again.
-    opponent::ComputerPlayers computers(options.computer, keyboard::padLayout(), network->seed);
+    // The computer's own choices follow the game's seed, so a match can be played again. The
+    // command line's choice goes before the one kept from the last run's title.
+    const platform::OpponentChoice opponent = options.computer.any()
+                                                  ? *apps::opponentChoiceOf(options.computer)
+                                                  : backend->settings().opponent;
+    opponent::ComputerPlayers computers(
+        network->game ? options.computer : apps::computerChoiceOf(opponent), keyboard::padLayout(),
+        network->seed);
     computers.installInto(*backend);
+    if (!network->game) {
+        backend->setOpponentChooser(opponent, shell::titleMenuShown,
+                                    [&computers](const platform::OpponentChoice& choice) {
+                                        computers.choose(apps::computerChoiceOf(choice));
+                                    });
+    }
     const shell::RunResult result = shell::runGame(network->seed);
     if (network->game) {
         backend->setNetworkStatus(nullptr);
