@@ -312,6 +312,7 @@ case $case in
         ;;
     stopped)
         head -n 120 "$scripts/green.script" >"$work/green.short"
+        direct_wire
         start_host
         start_joiner "$work/green.short"
         wait "$join_pid" || fail "the joiner ended with status $?"
