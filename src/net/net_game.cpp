@@ -56,6 +56,7 @@ NetGame::NetGame(std::unique_ptr<Transport> connection, Rollback::ConfirmedFrame
                 }),
       onConfirmed_(std::move(onConfirmed)) {
     wasConnected_ = connection_->connected();
+    status_.setBannerWhen([this] { return !inMatch_; });
     if (wasConnected_) {
         tellConnected();
     }
@@ -230,13 +231,11 @@ bool NetGame::startMatch() {
     matchCpu_ = processorSeconds();
     log_.clear();
     play::setFrameHook(&rollback_);
-    status_.setInMatch(true);
     return true;
 }
 
 void NetGame::afterMatch() {
     inMatch_ = false;
-    status_.setInMatch(false);
     play::setFrameHook(nullptr);
     std::string message;
     switch (rollback_.matchEnd()) {

@@ -21,7 +21,7 @@ void NetworkStatus::keyPressed() {
 }
 
 std::string NetworkStatus::banner() const {
-    if (phase_ != Phase::connected || inMatch_) {
+    if (phase_ != Phase::connected || (bannerAllowed_ && !bannerAllowed_())) {
         return {};
     }
     return "Network game" + (peer_.empty() ? "" : " with " + peer_) + ": you play " + ourTank_;

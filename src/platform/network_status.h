@@ -2,6 +2,7 @@
 // and as which tank while the two are connected, and that the other player went, until a key.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -13,9 +14,10 @@ class NetworkStatus {
     void peerGone();
     // The notice of the other player's going has been seen.
     void keyPressed();
-    void setInMatch(bool inMatch) { inMatch_ = inMatch; }
+    // When the line at the top may stand (not in a match, say).
+    void setBannerWhen(std::function<bool()> allowed) { bannerAllowed_ = std::move(allowed); }
 
-    // The line at the top of the picture, outside a match; empty when there is none.
+    // The line at the top of the picture; empty when there is none.
     std::string banner() const;
     // The notice in the middle of the picture; empty when there is none.
     std::string notice() const;
@@ -24,7 +26,7 @@ class NetworkStatus {
     enum class Phase : uint8_t { none, connected, gone, alone };
     Phase phase_ = Phase::none;
     std::string peer_, ourTank_;
-    bool inMatch_ = false;
+    std::function<bool()> bannerAllowed_;
 };
 
 }  // namespace platform

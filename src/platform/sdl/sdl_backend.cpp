@@ -80,7 +80,7 @@ void SdlBackend::changeVolume(int step) {
     saveSettings();
 }
 
-Overlay SdlBackend::overlay(uint64_t t) {
+Overlay SdlBackend::overlay(uint64_t t, const pc::VideoCard& video) {
     Overlay shown;
     shown.centre = t < volumeShownUntil_ ? volumeNotice(settings_.volume) : pause_.notice();
     if (network_) {
@@ -88,6 +88,9 @@ Overlay SdlBackend::overlay(uint64_t t) {
             shown.centre = network_->notice();
         }
         shown.banner = network_->banner();
+        if (!coversNothing(overlayArea(shown.banner, true), video)) {
+            shown.banner.clear();
+        }
     }
     return shown;
 }
@@ -276,7 +279,7 @@ void SdlBackend::presentIfChanged(pc::Pc& pc) {
         return;
     }
     const uint64_t t = monotonicMicros();
-    Overlay overlay = this->overlay(t);
+    Overlay overlay = this->overlay(t, pc.video());
     const bool overlayChanged = overlay != overlayShown_;
     if (tracker_.takeIfChanged(pc.video(), t) || overlayChanged) {
         if (window_->present(pc.video(), blinkVisibleAt(t), overlay)) {

@@ -78,7 +78,7 @@ class SdlBackend final : public pc::Backend {
     void followPause(pc::Pc& pc);
     void changeVolume(int step);
     // What is shown over the picture now.
-    Overlay overlay(uint64_t now);
+    Overlay overlay(uint64_t now, const pc::VideoCard& video);
     void saveSettings();
 
     std::unique_ptr<Window> window_;
