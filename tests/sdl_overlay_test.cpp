@@ -9,11 +9,12 @@
 namespace {
 
 using platform::sdl::coversNothing;
-using platform::sdl::overlayArea;
+using platform::sdl::topArea;
 
 TEST(SdlOverlay, TheBannerStandsOnlyWhereTheScreenShowsNothing) {
-    const platform::sdl::OverlayArea area =
-        overlayArea("Network game with 192.168.100.200: you play Green", true);
+    platform::sdl::Overlay banner;
+    banner.top = "Network game with 192.168.100.200: you play Green";
+    const platform::sdl::OverlayArea area = topArea(banner);
     struct Case {
         const char* what;
         int row, column;

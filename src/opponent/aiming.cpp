@@ -96,17 +96,29 @@ Ground harder(Ground a, Ground b) {
 
 Ground groundAlong(const TerrainMap& map, Point from, int direction, int along) {
     Ground worst = Ground::open;
-    for (int k = firstMet(direction); k < along - reach && worst != Ground::solid; k++) {
+    for (int k = firstMet(direction); k < along && worst != Ground::solid; k++) {
         worst = harder(worst,
                        map.groundAt(from.x + k * stepX[direction], from.y + k * stepY[direction]));
     }
     return worst;
 }
 
+int reachAlong(Point from, int direction, Point target) {
+    const std::optional<Pass> pass = shotPass(from, direction, target);
+    const int longest = pass ? pass->along : longestShot;
+    for (int k = 1; k < longest; k++) {
+        if (nearness(from.x + k * stepX[direction] - target.x,
+                     from.y + k * stepY[direction] - target.y) <= reach) {
+            return k;
+        }
+    }
+    return longest;
+}
+
 bool meetsBaseWall(Point from, int direction, int along, Point base) {
     constexpr int half = 17;    // the walls stand this far from the centre
     constexpr int opening = 3;  // the openings reach this far either side of its column
-    for (int k = firstMet(direction); k < along - reach; k++) {
+    for (int k = firstMet(direction); k < along; k++) {
         const int dx = std::abs(from.x + k * stepX[direction] - base.x);
         const int dy = std::abs(from.y + k * stepY[direction] - base.y);
         if ((dx == half && dy <= half) || (dy == half && dx > opening && dx <= half)) {

@@ -25,11 +25,15 @@ std::optional<int> lineOfFire(Point from, Point target, int slack);
 // The remembered ground between the barrel's tip and the target's reach is all open.
 bool clearPath(const TerrainMap& map, Point from, int direction, int along);
 
+// How far a shot flies from `from` in `direction` before it comes within reach of `target`, where
+// anything it meets counts as a hit (its closest pass when it never does).
+int reachAlong(Point from, int direction, Point target);
+
 // The hardest remembered ground a shot meets on that way: open, dirt it chews through, unknown,
 // or solid (rock and walls, which stop it for good).
 Ground groundAlong(const TerrainMap& map, Point from, int direction, int along);
-// A shot on that way meets a wall of the base centred at `base`: walls are the one thing on
-// the way that is the same in every World, whatever the map remembers.
+// A shot on that way, `along` pixels long, meets a wall of the base centred at `base`: walls are
+// the one thing on the way that is the same in every World, whatever the map remembers.
 bool meetsBaseWall(Point from, int direction, int along, Point base);
 
 // The same on the straight line between two points, leaving out the tanks' squares at both ends.

@@ -73,6 +73,7 @@ Brain::Brain(Level level, uint32_t seed) : traits_(traitsOf(level)), random_(see
 
 void Brain::startMatch() {
     startRound();
+    explorer_.startMatch();
 }
 
 void Brain::startRound() {
@@ -218,6 +219,7 @@ KeyIntent Brain::judge(const Senses& senses, const TerrainMap& map) {
         trailSteps_++;
     }
     lastSelf_ = senses.self;
+    explorer_.visited(senses.self);
     spare_ = spareEnergy(senses, map);
     if (spare_ < 0 || retreat || topUp) {
         aim_ = Aim::home;
@@ -323,8 +325,9 @@ bool Brain::inLineOfFire(const Senses& senses, const TerrainMap& map, Point at) 
         return false;
     }
     // Dirt between only holds its shots up; walls and rock stop them.
-    return !meetsWall(senses, senses.otherAt, senses.otherDirection, pass->along) &&
-           groundAlong(map, senses.otherAt, senses.otherDirection, pass->along) != Ground::solid;
+    const int reach = reachAlong(senses.otherAt, senses.otherDirection, at);
+    return !meetsWall(senses, senses.otherAt, senses.otherDirection, reach) &&
+           groundAlong(map, senses.otherAt, senses.otherDirection, reach) != Ground::solid;
 }
 
 bool Brain::canFireBack(const Senses& senses, const TerrainMap& map) const {
@@ -339,9 +342,9 @@ bool Brain::canFireBack(const Senses& senses, const TerrainMap& map) const {
     if (!line) {
         return false;
     }
-    const std::optional<Pass> pass = shotPass(senses.self, *line, senses.otherAt);
-    return !meetsWall(senses, senses.self, *line, pass->along) &&
-           groundAlong(map, senses.self, *line, pass->along) == Ground::open;
+    const int reach = reachAlong(senses.self, *line, senses.otherAt);
+    return !meetsWall(senses, senses.self, *line, reach) &&
+           groundAlong(map, senses.self, *line, reach) == Ground::open;
 }
 
 std::optional<KeyIntent> Brain::stepOutOfLine(const Senses& senses, const TerrainMap& map) {
@@ -416,8 +419,8 @@ std::optional<KeyIntent> Brain::fight(const Senses& senses, const TerrainMap& ma
     if (traits_.leads) {
         // A quick player leads a moving target by the shot's flight.
         const int flight = chebyshev(senses.self, target) / 4;
-        target.x += senses.otherMotion.x * flight;
-        target.y += senses.otherMotion.y * flight;
+        target.x += senses.otherMotion.x * flight / senses.motionFrames;
+        target.y += senses.otherMotion.y * flight / senses.motionFrames;
     }
     if (burstFrames_ > 0) {
         burstFrames_--;
@@ -425,9 +428,10 @@ std::optional<KeyIntent> Brain::fight(const Senses& senses, const TerrainMap& ma
     const std::optional<int> line = lineOfFire(senses.self, target, traits_.aimSlack);
     if (line) {
         const std::optional<Pass> pass = shotPass(senses.self, *line, target);
-        const Ground between = meetsWall(senses, senses.self, *line, pass->along)
+        const int reach = reachAlong(senses.self, *line, target);
+        const Ground between = meetsWall(senses, senses.self, *line, reach)
                                    ? Ground::solid
-                                   : groundAlong(map, senses.self, *line, pass->along);
+                                   : groundAlong(map, senses.self, *line, reach);
         const bool open = between == Ground::open;
         // Shots chew dirt away faster than the tank digs: worth it at a tank that stands or
         // hides, or one near by; a moving one far off through dirt is energy thrown away.

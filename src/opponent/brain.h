@@ -30,8 +30,9 @@ struct Senses {
     Meters other{};
     bool otherInView = false;
     Point otherAt{};
-    int otherDirection = noDirection;    // where its barrel points, while in view
-    Point otherMotion{};                 // pixels per frame, as seen
+    int otherDirection = noDirection;  // where its barrel points, while in view
+    Point otherMotion{};               // pixels moved in the last motionFrames, as seen
+    int motionFrames = 1;
     int otherStillFrames = 0;            // seen standing on one spot this long
     std::optional<Point> otherEstimate;  // followed from its view when out of sight
     std::optional<Point> otherBase;

@@ -167,8 +167,13 @@ void ComputerPlayer::think(std::vector<uint8_t>& bytes) {
     senses.otherInView = then.otherInView;
     senses.otherAt = then.otherAt;
     senses.otherDirection = then.otherDirection;
-    if (then.otherInView && before.otherInView) {
-        senses.otherMotion = {then.otherAt.x - before.otherAt.x, then.otherAt.y - before.otherAt.y};
+    // Its way over the last few frames seen: through dirt a tank moves only every third frame.
+    const int span = std::min(motionFrames, memoryFrames - 2 - delay);
+    const Glimpse& earlier = glimpses_[(frame_ - 1 + memoryFrames - delay - span) % memoryFrames];
+    if (then.otherInView && earlier.otherInView && span > 0) {
+        senses.otherMotion = {then.otherAt.x - earlier.otherAt.x,
+                              then.otherAt.y - earlier.otherAt.y};
+        senses.motionFrames = span;
     }
     otherStill_ = then.otherInView && before.otherInView && then.otherAt == before.otherAt
                       ? otherStill_ + 1

@@ -74,6 +74,7 @@ class ComputerPlayer final : public pc::InputSource {
     // What was seen, oldest first in time order of a ring; decisions take the one a reaction
     // time ago.
     static constexpr int memoryFrames = 16;
+    static constexpr int motionFrames = 6;
     std::array<Glimpse, memoryFrames> glimpses_{};
     int frame_ = 0;
     int otherStill_ = 0;  // frames the other has been seen standing where it is

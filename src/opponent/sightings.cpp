@@ -5,9 +5,32 @@ namespace opponent {
 namespace {
 
 constexpr int baseHalf = 17;  // the walls stand 17 pixels from the base's centre
+// A tank shows ten or eleven pixels of hull; a shot or two of its own may cover some.
+constexpr int minimumHullPixels = 7;
 
 bool isColour(const View& view, int x, int y, uint8_t colour) {
     return View::inside(x, y) && view.at(x, y) == colour;
+}
+
+// Every pixel of the outline in a tank's colours (a shot of its own may lie on it): a barrel
+// beside a base wall of the hull's colour is no tank.
+bool wholeTank(const View& view, int x, int y, int direction, uint8_t hull) {
+    int hullPixels = 0;
+    for (int dy = -3; dy <= 3; dy++) {
+        for (int dx = -3; dx <= 3; dx++) {
+            if (!tankCovers(direction, dx, dy) || !View::inside(x + dx, y + dy)) {
+                continue;
+            }
+            const uint8_t colour = view.at(x + dx, y + dy);
+            if (colour == hull) {
+                hullPixels++;
+            } else if (colour != barrelColour && colour != 1 && colour != 2 &&
+                       colour != shotHeadColour && colour != shotTailColour) {
+                return false;
+            }
+        }
+    }
+    return hullPixels >= minimumHullPixels;
 }
 
 std::optional<TankSeen> tankCentredAt(const View& view, int x, int y) {
@@ -23,7 +46,7 @@ std::optional<TankSeen> tankCentredAt(const View& view, int x, int y) {
         for (int k = 1; k <= barrel && whole; k++) {
             whole = isColour(view, x + k * dx, y + k * dy, barrelColour);
         }
-        if (whole) {
+        if (whole && wholeTank(view, x, y, d, behind)) {
             return TankSeen{{x, y}, d, behind - 8};
         }
     }

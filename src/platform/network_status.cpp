@@ -21,13 +21,16 @@ void NetworkStatus::keyPressed() {
 }
 
 std::string NetworkStatus::banner() const {
-    if (phase_ != Phase::connected || (bannerAllowed_ && !bannerAllowed_())) {
+    if (phase_ != Phase::connected || inMatch_) {
         return {};
     }
     return "Network game" + (peer_.empty() ? "" : " with " + peer_) + ": you play " + ourTank_;
 }
 
 std::string NetworkStatus::notice() const {
+    if (phase_ == Phase::connected && !silence_.empty()) {
+        return silence_;
+    }
     if (phase_ != Phase::gone) {
         return {};
     }

@@ -2,7 +2,6 @@
 // and as which tank while the two are connected, and that the other player went, until a key.
 #pragma once
 
-#include <functional>
 #include <string>
 
 namespace platform {
@@ -14,8 +13,10 @@ class NetworkStatus {
     void peerGone();
     // The notice of the other player's going has been seen.
     void keyPressed();
-    // When the line at the top may stand (not in a match, say).
-    void setBannerWhen(std::function<bool()> allowed) { bannerAllowed_ = std::move(allowed); }
+    void setInMatch(bool inMatch) { inMatch_ = inMatch; }
+    // While the other player is silent: what to say of the wait ("Waiting for the other
+    // player... 7 s"); empty once they are back.
+    void setSilence(std::string notice) { silence_ = std::move(notice); }
 
     // The line at the top of the picture; empty when there is none.
     std::string banner() const;
@@ -26,7 +27,8 @@ class NetworkStatus {
     enum class Phase : uint8_t { none, connected, gone, alone };
     Phase phase_ = Phase::none;
     std::string peer_, ourTank_;
-    std::function<bool()> bannerAllowed_;
+    bool inMatch_ = false;
+    std::string silence_;
 };
 
 }  // namespace platform

@@ -111,8 +111,8 @@ class BaseSitter final : public ScriptedPlayer {
     int untilTurn_ = 20;
 };
 
-// Digs a few steps out of an opening of its base each round, then stays there and fires to
-// both sides in turn.
+// Digs a few steps out of an opening of its base each round, then stays there and fires
+// bursts to both sides in turn.
 class DigOut final : public ScriptedPlayer {
   public:
     using ScriptedPlayer::ScriptedPlayer;
@@ -134,16 +134,20 @@ class DigOut final : public ScriptedPlayer {
         if (frames_ <= digFrames_) {
             return {0, outward_, false};
         }
-        Held held{0, 0, true};
+        // A burst after each turn, so that its energy lasts a while.
+        Held held{0, 0, ++sinceTurn_ <= burstFrames};
         if (--untilTurn_ <= 0) {
             untilTurn_ = between(12, 40);
             side_ = -side_;
-            held.dx = side_;
+            held = {side_, 0, false};
+            sinceTurn_ = 0;
         }
         return held;
     }
 
   private:
+    static constexpr int burstFrames = 8;
+    int sinceTurn_ = 0;
     int frames_ = 0;
     int digFrames_ = 0;
     int outward_ = 1;
