@@ -29,6 +29,8 @@ constexpr int sideOffset = 26;
 // A beginner's lapse: how long it forgets, and how often it stops to think.
 constexpr int lapseLength = 250;
 constexpr int hesitateEvery = 45;
+// Once stepping aside, it keeps on this long.
+constexpr int sidestepLength = 6;
 // Firing this long without the other's shield going down, it stops chewing for a while.
 constexpr int wastedFireFrames = 90;
 
@@ -87,6 +89,7 @@ void Brain::startRound() {
     lapseFrames_ = 0;
     hesitateFrames_ = 0;
     trailSteps_ = 0;
+    sidestepFrames_ = 0;
 }
 
 int Brain::spareEnergy(const Senses& senses, const TerrainMap& map) const {
@@ -235,9 +238,20 @@ KeyIntent Brain::judge(const Senses& senses, const TerrainMap& map) {
     }
     watchProgress(senses, firing_);
 
-    // Out of a barrel's line it cannot answer, before anything else.
+    // Out of a barrel's line it cannot answer, before anything else; once on its way aside it
+    // keeps on for a few frames (each new direction costs a frame to turn).
+    if (sidestepFrames_ > 0) {
+        sidestepFrames_--;
+        if (!inLineOfFire(senses, map,
+                          {senses.self.x + stepX[sidestep_], senses.self.y + stepY[sidestep_]})) {
+            return KeyIntent{sidestep_, false};
+        }
+        sidestepFrames_ = 0;
+    }
     if (traits_.dodges && inLineOfFire(senses, map, senses.self) && !canFireBack(senses, map)) {
         if (const std::optional<KeyIntent> away = stepOutOfLine(senses, map)) {
+            sidestep_ = away->direction;
+            sidestepFrames_ = sidestepLength;
             return *away;
         }
     }

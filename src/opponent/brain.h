@@ -102,6 +102,8 @@ class Brain {
     bool firing_ = false;
     int wastedFrames_ = 0;
     int noChewingUntil_ = 0;
+    int sidestep_ = noDirection;
+    int sidestepFrames_ = 0;
 };
 
 // The tank's 7 x 7 square at `centre` is open ground as far as remembered.
