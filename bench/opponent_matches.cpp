@@ -66,8 +66,16 @@ void observe(const rounds::RoundState& state, int, int, void* context) {
         std::fprintf(stderr, "\n");
     }
     if (watch.dumpAt == watch.frames) {
-        for (int y = state.tankY[1] - 4; y <= state.tankY[1] + 4; y++) {
-            for (int x = state.tankX[1] - 30; x <= state.tankX[1] + 4; x++) {
+        for (int p = 1; p <= 2; p++) {
+            for (int slot = 1; slot <= rounds::shotSlots; slot++) {
+                std::fprintf(stderr, "shot %d.%d (%d,%d) d%d\n", p, slot, state.shotX[p][slot],
+                             state.shotY[p][slot], state.shotDir[p][slot]);
+            }
+        }
+        const int probe =
+            std::getenv("OPPONENT_PROBE") ? std::atoi(std::getenv("OPPONENT_PROBE")) : 1;
+        for (int y = state.tankY[probe] - 4; y <= state.tankY[probe] + 30; y++) {
+            for (int x = state.tankX[probe] - 12; x <= state.tankX[probe] + 12; x++) {
                 std::fputc("0123456789abcdef"[world::worldGet(static_cast<int16_t>(x),
                                                               static_cast<int16_t>(y)) &
                                               15],

@@ -29,8 +29,11 @@ constexpr int sideOffset = 26;
 // A beginner's lapse: how long it forgets, and how often it stops to think.
 constexpr int lapseLength = 250;
 constexpr int hesitateEvery = 45;
+// After shots that did nothing it lines up this near the middle, for this long.
+constexpr int carefulSlack = 2;
+constexpr int carefulFrames = 300;
 // Once stepping aside, it keeps on this long.
-constexpr int sidestepLength = 6;
+constexpr int sidestepLength = 3;
 // Firing this long without the other's shield going down, it stops chewing for a while.
 constexpr int wastedFireFrames = 90;
 
@@ -160,6 +163,7 @@ void Brain::watchProgress(const Senses& senses, bool firing) {
         // Shot after shot and nothing to show for it: dirt too deep, or something that stops
         // shots that it took for dirt.
         noChewingUntil_ = frame_ + traits_.patienceFrames;
+        carefulUntil_ = frame_ + carefulFrames;
         changeApproach(senses);
         return;
     }
@@ -439,7 +443,10 @@ std::optional<KeyIntent> Brain::fight(const Senses& senses, const TerrainMap& ma
     if (burstFrames_ > 0) {
         burstFrames_--;
     }
-    const std::optional<int> line = lineOfFire(senses.self, target, traits_.aimSlack);
+    // Shots that kept passing it by: it lines up closer for a while.
+    const int slack =
+        frame_ < carefulUntil_ ? std::min(traits_.aimSlack, carefulSlack) : traits_.aimSlack;
+    const std::optional<int> line = lineOfFire(senses.self, target, slack);
     if (line) {
         const std::optional<Pass> pass = shotPass(senses.self, *line, target);
         const int reach = reachAlong(senses.self, *line, target);

@@ -102,6 +102,7 @@ class Brain {
     bool firing_ = false;
     int wastedFrames_ = 0;
     int noChewingUntil_ = 0;
+    int carefulUntil_ = 0;
     int sidestep_ = noDirection;
     int sidestepFrames_ = 0;
 };

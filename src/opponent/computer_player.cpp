@@ -141,11 +141,13 @@ void ComputerPlayer::think(std::vector<uint8_t>& bytes) {
         }
     }
     Glimpse seen = glimpse(mine, theirs);
+    sinceOtherHit_ = sight_.meters[other_].shield < otherShield_ ? 0 : sinceOtherHit_ + 1;
+    otherShield_ = sight_.meters[other_].shield;
     const Glimpse& last = glimpses_[(frame_ + memoryFrames - 1) % memoryFrames];
     if (seen.otherInView || !last.otherInView) {
         unseenFrames_ = 0;
-    } else if (++unseenFrames_ <= keepInMindFrames && selfSeen &&
-               chebyshev(last.otherAt, self_.position()) < viewTankRow - 8) {
+    } else if (++unseenFrames_ <= keepInMindFrames && sinceOtherHit_ < keepInMindFrames * 2 &&
+               selfSeen && chebyshev(last.otherAt, self_.position()) < viewTankRow - 8) {
         // Lost in the debris of a hit, or under a shot: still there, as far as a person can
         // tell, for a moment.
         seen.otherInView = true;

@@ -81,6 +81,9 @@ class ComputerPlayer final : public pc::InputSource {
     // Frames the other has gone unseen where it stood in view; for a moment it is kept in mind.
     int unseenFrames_ = 0;
     static constexpr int keepInMindFrames = 4;
+    // Frames since the other's shield meter last went down; a hit's debris hides a tank.
+    int sinceOtherHit_ = 1 << 20;
+    int otherShield_ = 0;
 };
 
 }  // namespace opponent
