@@ -52,7 +52,6 @@ class Brain {
     const char* aimName() const;
     // Where it last steered for, in map pixels.
     Point goal() const { return goal_; }
-    const Navigator& navigator() const { return navigator_; }
 
     // Ways of coming at the other tank, tried in turn while nothing changes.
     enum class Approach : uint8_t { direct, otherSide, digStraight, homeFirst };
