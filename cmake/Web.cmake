@@ -14,7 +14,7 @@ target_compile_options(zirkovad_web PRIVATE ${ZIRKOVAD_WARNINGS})
 set(ZIRKOVAD_SITE ${CMAKE_BINARY_DIR}/site)
 file(GLOB ZIRKOVAD_WEB_APP_SOURCES CONFIGURE_DEPENDS src/apps/web/*.cpp)
 add_executable(zirkovad-web ${ZIRKOVAD_WEB_APP_SOURCES})
-target_link_libraries(zirkovad-web PRIVATE zirkovad_web zirkovad_game)
+target_link_libraries(zirkovad-web PRIVATE zirkovad_web zirkovad_game zirkovad_opponent)
 target_compile_options(zirkovad-web PRIVATE ${ZIRKOVAD_WARNINGS})
 set(ZIRKOVAD_WEB_LIBRARY ${PROJECT_SOURCE_DIR}/src/platform/web/browser.js)
 # The game waits only in zw_wait: Asyncify unwinds to the browser there and nowhere else,
@@ -28,8 +28,34 @@ set_target_properties(zirkovad-web PROPERTIES
   OUTPUT_NAME zirkovad SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${ZIRKOVAD_SITE}
   LINK_DEPENDS ${ZIRKOVAD_WEB_LIBRARY})
 
-# The page itself beside the program.
+# The page's icons: the window's, drawn by a generator built for this machine.
+set(ZIRKOVAD_ICONGEN "" CACHE FILEPATH "A zirkovad-icongen built for the build machine")
+if(NOT ZIRKOVAD_ICONGEN)
+  message(FATAL_ERROR "The page's icons need -DZIRKOVAD_ICONGEN=PATH, a zirkovad-icongen of a "
+                      "native build (./zirkovad-dev web does it all)")
+endif()
+set(ZIRKOVAD_PAGE_ICONS)
+foreach(size 192 512)
+  set(icon ${ZIRKOVAD_SITE}/icon-${size}.png)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZIRKOVAD_SITE}
+    COMMAND ${ZIRKOVAD_ICONGEN} ${size} ${icon}
+    DEPENDS ${ZIRKOVAD_ICONGEN}
+    COMMENT "Drawing the page's ${size}x${size} icon"
+    VERBATIM)
+  list(APPEND ZIRKOVAD_PAGE_ICONS ${icon})
+endforeach()
+
+# The page itself beside the program, and the service worker that keeps this build for offline
+# play (written last: it names every file of the site).
 file(GLOB ZIRKOVAD_PAGE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
-add_custom_command(TARGET zirkovad-web POST_BUILD
+list(REMOVE_ITEM ZIRKOVAD_PAGE_FILES ${PROJECT_SOURCE_DIR}/web/sw.js)
+add_custom_command(OUTPUT ${ZIRKOVAD_SITE}/sw.js
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZIRKOVAD_PAGE_FILES} ${ZIRKOVAD_SITE}
+  COMMAND ${CMAKE_COMMAND} -DSITE=${ZIRKOVAD_SITE} -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js
+          -P ${PROJECT_SOURCE_DIR}/cmake/WebSite.cmake
+  DEPENDS zirkovad-web ${ZIRKOVAD_PAGE_FILES} ${ZIRKOVAD_PAGE_ICONS} ${PROJECT_SOURCE_DIR}/web/sw.js
+          ${PROJECT_SOURCE_DIR}/cmake/WebSite.cmake
+  COMMENT "Putting the page's files beside the program"
   VERBATIM)
+add_custom_target(zirkovad-site ALL DEPENDS ${ZIRKOVAD_SITE}/sw.js)

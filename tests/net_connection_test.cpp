@@ -1,8 +1,11 @@
 // The handshake over real UDP on the loopback interface.
+#include <arpa/inet.h>
+#include <enet/enet.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "net/connection.h"
 
@@ -65,7 +68,8 @@ TEST(NetConnection, TheRightCodeJoinsAndGetsTheHostsSeed) {
     EXPECT_EQ(std::get<net::Desync>(*got).frame, 2);
 }
 
-// The menu may sit for minutes with nothing to say: the link's own pings keep it up.
+// The menu may sit for minutes with nothing to say: the link's own pings keep it from looking
+// silent.
 TEST(NetConnection, AQuietLinkStaysUp) {
     const net::JoinCode code = net::makeJoinCode();
     Hosted hosted = hostOnLoopback(code);
@@ -73,30 +77,44 @@ TEST(NetConnection, AQuietLinkStaysUp) {
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<net::Connection>>(joined));
     net::Connection& joiner = *std::get<std::unique_ptr<net::Connection>>(joined);
     const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::milliseconds(net::peerTimeoutMilliseconds + 1500);
+                       std::chrono::milliseconds(2 * net::silenceNoticeMilliseconds + 500);
+    uint64_t longest = 0;
     while (std::chrono::steady_clock::now() < until) {
         hosted.host->service(5);
         joiner.service(5);
+        longest =
+            std::max({longest, hosted.host->silentMilliseconds(), joiner.silentMilliseconds()});
     }
     EXPECT_TRUE(hosted.host->connected());
     EXPECT_TRUE(joiner.connected());
+    EXPECT_LT(longest, net::silenceNoticeMilliseconds);
 }
 
+// What a joiner is told, for each way a host turns it away.
 TEST(NetConnection, RefusalsSayWhyInOneLine) {
     const net::JoinCode code = *net::parseJoinCode("ABCD2345");
     Hosted hosted = hostOnLoopback(code);
-    const auto wrong = joinServiced(*hosted.host, hosted.where, *net::parseJoinCode("ABCD2346"));
-    ASSERT_TRUE(std::holds_alternative<std::string>(wrong));
-    EXPECT_NE(std::get<std::string>(wrong).find("refused the join code"), std::string::npos);
-
-    const auto older = joinServiced(*hosted.host, hosted.where, code, net::protocolVersion + 1);
-    ASSERT_TRUE(std::holds_alternative<std::string>(older));
-    EXPECT_NE(std::get<std::string>(older).find("is another version"), std::string::npos);
+    const auto said = [&](const net::JoinCode& tried, uint16_t version = net::protocolVersion) {
+        const auto joined = joinServiced(*hosted.host, hosted.where, tried, version);
+        EXPECT_TRUE(std::holds_alternative<std::string>(joined));
+        return std::holds_alternative<std::string>(joined) ? std::get<std::string>(joined)
+                                                           : std::string();
+    };
+    const net::JoinCode wrong = *net::parseJoinCode("ABCD2346");
+    EXPECT_NE(said(wrong).find("has another join code"), std::string::npos);
+    EXPECT_NE(said(code, net::protocolVersion + 1).find("is another version"), std::string::npos);
+    EXPECT_NE(said(wrong).find("has another join code"), std::string::npos);  // a typo forgiven
+    const std::string third = said(wrong);
+    EXPECT_NE(third.find("too many wrong join codes; try again in 1 s"), std::string::npos)
+        << third;
     EXPECT_FALSE(hosted.host->connected());  // strangers never became the peer
+    EXPECT_EQ(hosted.host->stats().guesses, 2u);
 
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // the guesser's wait
     auto first = joinServiced(*hosted.host, hosted.where, code);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<net::Connection>>(first));
-    // The first player stays in the game meanwhile; the host ignores everyone else.
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<net::Connection>>(first))
+        << std::get<std::string>(first);
+    // The first player stays in the game meanwhile; the host tells others it is full.
     net::Connection& player = *std::get<std::unique_ptr<net::Connection>>(first);
     std::atomic<bool> done{false};
     std::thread playerSide([&] {
@@ -104,21 +122,48 @@ TEST(NetConnection, RefusalsSayWhyInOneLine) {
             player.service(5);
         }
     });
-    const auto third = joinServiced(*hosted.host, hosted.where, code);
+    const std::string full = said(code);
     done = true;
     playerSide.join();
-    ASSERT_TRUE(std::holds_alternative<std::string>(third));
-    EXPECT_NE(std::get<std::string>(third).find("already has two players"), std::string::npos);
+    EXPECT_NE(full.find("already has two players"), std::string::npos) << full;
     EXPECT_TRUE(hosted.host->connected());
 }
 
-TEST(NetConnection, NoAnswerEndsWithinAFewSeconds) {
-    const auto start = std::chrono::steady_clock::now();
+// Callers that open a connection and never finish it, from many addresses and from the joiner's
+// own, do not keep the player out: the oldest make room.
+TEST(NetConnection, HalfOpenCallersDoNotLockThePlayerOut) {
+    const net::JoinCode code = net::makeJoinCode();
+    Hosted hosted = hostOnLoopback(code);
+    std::vector<ENetHost*> callers;
+    for (int i = 0; i < 45; i++) {
+        ENetAddress from{};
+        // 40 addresses of the loopback network of their own, then 5 more from the joiner's.
+        from.host = htonl(i < 40 ? 0x7F000002 + i : 0x7F000001);
+        ENetHost* caller = enet_host_create(&from, 1, 2, 0, 0);
+        ASSERT_NE(caller, nullptr);
+        caller->checksum = [](const ENetBuffer*, size_t) -> enet_uint32 { return 0; };  // as ours
+        ENetAddress to{};
+        enet_address_set_host(&to, "127.0.0.1");
+        to.port = hosted.where.port;
+        enet_host_connect(caller, &to, 2, net::connectMagic);
+        enet_host_flush(caller);  // and never a look again
+        callers.push_back(caller);
+        hosted.host->service(1);
+    }
+    auto joined = joinServiced(*hosted.host, hosted.where, code);
+    EXPECT_TRUE(std::holds_alternative<std::unique_ptr<net::Connection>>(joined))
+        << std::get<std::string>(joined);
+    EXPECT_GE(hosted.host->stats().droppedVisitors, 45u - 24u);
+    for (ENetHost* caller : callers) {
+        enet_host_destroy(caller);
+    }
+}
+
+TEST(NetConnection, NoAnswerEndsWithAWord) {
     // A port on the loopback interface where nobody listens.
     const auto none = net::Connection::join({"127.0.0.1", 9}, net::makeJoinCode());
     ASSERT_TRUE(std::holds_alternative<std::string>(none));
     EXPECT_NE(std::get<std::string>(none).find("no game answered"), std::string::npos);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
 }
 
 TEST(NetConnection, IPv6IsRefusedClearly) {

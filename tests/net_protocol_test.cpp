@@ -18,7 +18,8 @@ TEST(NetProtocol, EveryMessageComesBackAsSent) {
         net::Cancel{},
         net::Inputs{3, 10, 11, {0, net::keyFire | net::keyEsc, net::playerKeyMask}},
         net::Inputs{1, 0, 65535, {1}},
-        net::Hashes{2, {{1, 0x1122334455667788ull}, {2, 9}}},
+        net::Inputs{1, 70000, 70001, {1, 2}},  // past 16 bits of frames
+        net::Hashes{2, {{1, 0x1122334455667788ull}, {65537, 9}}},
         net::Desync{1, 40},
         net::Pause{true},
     };
@@ -32,7 +33,7 @@ TEST(NetProtocol, EveryMessageComesBackAsSent) {
 }
 
 TEST(NetProtocol, RefusesWhatIsNotExactlyOneGoodMessage) {
-    const auto inputs = [](uint16_t first, std::vector<uint8_t> keys) {
+    const auto inputs = [](uint32_t first, std::vector<uint8_t> keys) {
         return net::encode(net::Inputs{1, 0, first, std::move(keys)});
     };
     std::vector<uint8_t> truncated = net::encode(net::Welcome{5});
@@ -43,7 +44,7 @@ TEST(NetProtocol, RefusesWhatIsNotExactlyOneGoodMessage) {
     std::vector<uint8_t> tooMany = inputs(1, std::vector<uint8_t>(net::maxInputsPerMessage + 1));
     std::vector<uint8_t> noKeys = inputs(1, {});
     std::vector<uint8_t> frameZero = inputs(0, {1});
-    std::vector<uint8_t> pastLastFrame = inputs(65535, {1, 1});
+    std::vector<uint8_t> pastLastFrame = inputs(UINT32_MAX, {1, 1});
     std::vector<uint8_t> badCode = net::encode(net::Hello{1, code("ABCD2345")});
     badCode.back() = '0';  // not in the alphabet
     std::vector<uint8_t> badReason = net::encode(net::Refuse{});
@@ -58,7 +59,7 @@ TEST(NetProtocol, RefusesWhatIsNotExactlyOneGoodMessage) {
         {"too many frames", tooMany},
         {"no frames", noKeys},
         {"frame 0", frameZero},
-        {"frames past 65535", pastLastFrame},
+        {"frames past the last number", pastLastFrame},
         {"join code character", badCode},
         {"refuse reason", badReason},
         {"oversized", std::vector<uint8_t>(net::maxMessageBytes + 1, 6)},

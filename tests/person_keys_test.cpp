@@ -86,7 +86,7 @@ TEST(OpponentChoice, OStepsThroughEveryOpponentAndTheSettingsKeepEach) {
     EXPECT_EQ(seen, (std::vector<std::string>{"player", "green easy", "green normal", "green hard",
                                               "blue easy", "blue normal", "blue hard"}));
     EXPECT_EQ(opponentTitleNotice({1, OpponentLevel::hard}),
-              "Opponent: the computer plays Blue, hard   (O changes)");
+              "Opponent: the computer plays Blue, hard (O to change, H for help)");
     for (const char* bad : {"", "green", "red easy", "green  easy", "blue Hard", "player 2"}) {
         EXPECT_FALSE(opponentFromSetting(bad)) << bad;
     }

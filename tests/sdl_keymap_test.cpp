@@ -127,29 +127,45 @@ TEST_F(RouterTest, FocusLossAndModifiersHeldAtStart) {
     EXPECT_TRUE(router.heldAtStart(KMOD_NONE).empty());
 }
 
-// Pause is the window's and reaches the PC as nothing; keypad + and - set the volume and still
-// reach the PC, repeats included, since a game may read them.
-TEST(SdlKeymap, PauseAndVolumeKeys) {
-    KeyRouter router;
-    auto press = [&](SDL_Scancode s, bool repeat = false) {
-        return router.handle(KeyEvent{s, true, repeat, false});
+// Pause is the window's and reaches the PC as nothing; P, the volume keys, H and O act and still
+// reach the PC, since a game may read them. Only the volume steps again on a repeat.
+TEST(SdlKeymap, TheWindowsOwnKeys) {
+    struct Case {
+        SDL_Scancode key;
+        Bytes bytes;
+        bool pause, help, opponent;
+        int volume;
     };
-    const auto pause = press(SDL_SCANCODE_PAUSE);
-    EXPECT_TRUE(pause.togglePause);
-    EXPECT_TRUE(pause.bytes.empty());
-    EXPECT_FALSE(press(SDL_SCANCODE_PAUSE, true).togglePause);
-    EXPECT_TRUE(router.handle(KeyEvent{SDL_SCANCODE_PAUSE, false, false, false}).bytes.empty());
-
-    const auto louder = press(SDL_SCANCODE_KP_PLUS);
-    EXPECT_EQ(louder.volumeStep, 1);
-    EXPECT_EQ(louder.bytes, Bytes{0x4E});
-    EXPECT_EQ(press(SDL_SCANCODE_KP_PLUS, true).volumeStep, 1);
-    const auto softer = press(SDL_SCANCODE_KP_MINUS);
-    EXPECT_EQ(softer.volumeStep, -1);
-    EXPECT_EQ(softer.bytes, Bytes{0x4A});
-    EXPECT_EQ(press(SDL_SCANCODE_MINUS).volumeStep, 0);  // the main block's minus is a key only
-    EXPECT_EQ(router.handle(KeyEvent{SDL_SCANCODE_KP_MINUS, false, false, false}).bytes,
-              Bytes{0xCA});
+    const Case cases[] = {
+        {SDL_SCANCODE_PAUSE, {}, true, false, false, 0},
+        {SDL_SCANCODE_P, {0x19}, true, false, false, 0},
+        {SDL_SCANCODE_KP_PLUS, {0x4E}, false, false, false, 1},
+        {SDL_SCANCODE_EQUALS, {0x0D}, false, false, false, 1},
+        {SDL_SCANCODE_KP_MINUS, {0x4A}, false, false, false, -1},
+        {SDL_SCANCODE_MINUS, {0x0C}, false, false, false, -1},
+        {SDL_SCANCODE_H, {0x23}, false, true, false, 0},
+        {SDL_SCANCODE_O, {0x18}, false, false, true, 0},
+        {SDL_SCANCODE_Q, {0x10}, false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SDL_GetScancodeName(c.key));
+        KeyRouter router;
+        const platform::sdl::KeyAction first = router.handle(KeyEvent{c.key, true, false, false});
+        EXPECT_EQ(first.bytes, c.bytes);
+        EXPECT_EQ(first.togglePause, c.pause);
+        EXPECT_EQ(first.toggleHelp, c.help);
+        EXPECT_EQ(first.nextOpponent, c.opponent);
+        EXPECT_EQ(first.volumeStep, c.volume);
+        const platform::sdl::KeyAction repeat = router.handle(KeyEvent{c.key, true, true, false});
+        EXPECT_EQ(repeat.bytes, c.bytes);
+        EXPECT_FALSE(repeat.togglePause || repeat.toggleHelp || repeat.nextOpponent);
+        EXPECT_EQ(repeat.volumeStep, c.volume);
+        Bytes released = c.bytes;
+        if (!released.empty()) {
+            released.back() |= 0x80;
+        }
+        EXPECT_EQ(router.handle(KeyEvent{c.key, false, false, false}).bytes, released);
+    }
 }
 
 }  // namespace

@@ -108,4 +108,45 @@ TEST(PageOptions, SeedAndAdapterAsTheRunnerTakesThem) {
     }
 }
 
+TEST(PageOptions, TheComputerAndTheHashes) {
+    const auto options = [](const char* query) {
+        const auto parsed = web::parsePageOptions(query);
+        EXPECT_TRUE(std::holds_alternative<web::PageOptions>(parsed)) << query;
+        return std::get<web::PageOptions>(parsed);
+    };
+    EXPECT_FALSE(options("?seed=3").computer);
+    EXPECT_FALSE(options("?seed=3").frameHashes);
+    const web::PageOptions green = options("?computer=green&level=hard&hashes=1");
+    ASSERT_TRUE(green.computer);
+    EXPECT_TRUE(green.computer->seats[2] && !green.computer->seats[1]);
+    EXPECT_EQ(green.computer->level, opponent::Level::hard);
+    EXPECT_TRUE(green.frameHashes);
+    const web::PageOptions blue = options("?level=easy&computer=green&computer=blue");
+    EXPECT_TRUE(blue.computer->seats[1] && !blue.computer->seats[2]);  // the last one counts
+    EXPECT_EQ(blue.computer->level, opponent::Level::easy);
+    EXPECT_EQ(options("?computer=blue").computer->level, opponent::Level::normal);
+    ASSERT_TRUE(options("?computer=none").computer);
+    EXPECT_FALSE(options("?computer=none").computer->any());
+
+    struct Bad {
+        const char* query;
+        const char* message;
+    };
+    for (const Bad& bad : {Bad{"?computer=red", "computer=\"red\": green, blue or none"},
+                           Bad{"?computer=blue&level=best", "level=\"best\": easy, normal or hard"},
+                           Bad{"?level=hard", "level needs computer=green or computer=blue"},
+                           Bad{"?computer=none&level=hard", "level needs computer"},
+                           Bad{"?hashes=yes", "hashes=\"yes\": 1"}}) {
+        const auto parsed = web::parsePageOptions(bad.query);
+        ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << bad.query;
+        EXPECT_EQ(std::get<std::string>(parsed).rfind(bad.message, 0), 0u)
+            << std::get<std::string>(parsed);
+    }
+    // A long value is cut in the message, as the runner's are.
+    const auto longSeed = web::parsePageOptions("?seed=" + std::string(60000, '7') + "x");
+    ASSERT_TRUE(std::holds_alternative<std::string>(longSeed));
+    EXPECT_EQ(std::get<std::string>(longSeed),
+              "seed=\"" + std::string(40, '7') + "\"...: not a whole number from 0 to 2^64-1");
+}
+
 }  // namespace

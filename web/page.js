@@ -1,5 +1,6 @@
 // The page around the game: the canvas's size, keys, focus, full screen, audio output and
-// gamepads, and the exit report. The game and its backend are in zirkovad.js / zirkovad.wasm.
+// gamepads, a running match kept from the browser's shortcuts, and the exit report. The game and
+// its backend are in zirkovad.js / zirkovad.wasm; the touch controls in touch.js.
 'use strict';
 
 (function () {
@@ -30,11 +31,18 @@
     '#555', '#55f', '#5f5', '#5ff', '#f55', '#f5f', '#ff5', '#fff'];
 
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', { alpha: false });
+  const stage = document.getElementById('stage');
+  // Desynchronized: the picture reaches the screen without waiting for the page's own frame,
+  // which costs the browser much less for the few rectangles a frame changes.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const page = {
     canvas: canvas,
     events: [],
     ended: false,
+    played: false,    // a key was pressed
+    matchShown: false,  // a match runs
+    padsOn: false,      // the page listens for gamepads
+    keysLocked: false,  // the keyboard lock holds the browser's shortcuts for the page
     audio: null,      // { context, analyser } once a key was pressed
     audioOn: false,   // the speaker wants the output running
     firstPicture: 0,  // performance.now() of the first picture drawn
@@ -57,11 +65,12 @@
     if (waker && (wakerTakesInput || !isInput)) waker();
   }
 
-  // --- The canvas: the largest 4:3 rectangle of whole device pixels, centred.
+  // --- The canvas: the largest 4:3 rectangle of whole device pixels, centred in the stage (the
+  // whole page, or what the touch controls leave of it).
   let imageData = null;
   function layout() {
     const ratio = window.devicePixelRatio || 1;
-    const areaW = Math.round(window.innerWidth * ratio), areaH = Math.round(window.innerHeight * ratio);
+    const areaW = Math.round(stage.clientWidth * ratio), areaH = Math.round(stage.clientHeight * ratio);
     let w = areaW, h = Math.floor(areaW * 3 / 4);
     if (h > areaH) {
       h = areaH;
@@ -91,6 +100,8 @@
     layout();
   }
   window.addEventListener('resize', layout);
+  if (window.ResizeObserver) new ResizeObserver(layout).observe(stage);
+  page.layout = layout;
   followRatio();
   layout();
 
@@ -107,24 +118,87 @@
     }
   };
 
-  // --- Full screen: F11, Alt+Enter and a double click, as the window has it.
+  // --- Full screen: F11, Alt+Enter and a double click, as the window has it. There the keyboard
+  // lock, where the browser has it, keeps Ctrl+W, Ctrl+T and the like for the game.
   function toggleFullScreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(function () {});
     } else if (document.documentElement.requestFullscreen) {
-      document.documentElement.requestFullscreen().catch(function () {});
+      document.documentElement.requestFullscreen().then(function () {
+        if (navigator.keyboard && navigator.keyboard.lock) {
+          return navigator.keyboard.lock().then(function () {
+            page.keysLocked = true;
+          });
+        }
+      }).catch(function () {});
     }
   }
+  page.toggleFullScreen = toggleFullScreen;
   canvas.addEventListener('dblclick', toggleFullScreen);
+  document.addEventListener('fullscreenchange', function () {
+    if (document.fullscreenElement) {
+      page.hint('');
+    } else {
+      page.keysLocked = false;  // the browser lets go of the keys with the full screen
+    }
+  });
+
+  // --- A running match: leaving or closing the page asks first. Outside full screen a shortcut
+  // such as Ctrl+W reaches the browser before the page sees it; the title says so, once.
+  page.matchRunning = function (running) {
+    page.matchShown = running;
+    document.body.classList.toggle('playing', running);
+    if (running) {
+      window.addEventListener('beforeunload', askBeforeLeaving);
+      page.hint('');
+    } else {
+      window.removeEventListener('beforeunload', askBeforeLeaving);
+    }
+  };
+  function askBeforeLeaving(event) {
+    event.preventDefault();
+    event.returnValue = '';  // the browser asks in its own words
+  }
+  // The line at the top of the picture: who plays against whom (the program's), and the hint.
+  const statusBox = document.getElementById('status');
+  let statusText = '', hintText = '';
+  function showStatus() {
+    statusBox.textContent = [statusText, hintText].filter(function (t) { return t; }).join('\n');
+    statusBox.hidden = statusBox.textContent === '';
+  }
+  page.status = function (text) {
+    statusText = text;
+    showStatus();
+  };
+  page.hint = function (text) {
+    hintText = text;
+    showStatus();
+  };
+  if (!window.matchMedia('(pointer: coarse)').matches) {
+    page.hint('Full screen (F11 or a double click) keeps Ctrl+W and the browser\'s other shortcuts for the game');
+  }
 
   // --- Keys, by position. Enter is a player's key: only with Alt held is it the page's.
   const sentDown = new Set(), keptBack = new Set();
+  // A key of the page's own controls (touch.js): `code` as KeyboardEvent.code names it.
+  page.press = function (code, down) {
+    if (page.ended) return;
+    page.played = true;
+    if (down) startAudio();
+    if (code === 'F11') {
+      if (down) toggleFullScreen();
+      return;
+    }
+    const usage = usages[code];
+    if (usage) post(keyEvent | (down ? 0x100 : 0) | usage, true);
+  };
   function browserKeeps(event) {
     // Reload, the developer tools and the system's own shortcuts stay the browser's.
     return event.code === 'F5' || event.code === 'F12' || event.metaKey;
   }
   function onKeyDown(event) {
     if (page.ended) return;
+    page.played = true;
     startAudio();
     const enter = event.code === 'Enter' || event.code === 'NumpadEnter';
     if (event.code === 'F11' || (enter && event.altKey)) {
@@ -140,7 +214,14 @@
     if (!usage || browserKeeps(event)) return;
     event.preventDefault();
     sentDown.add(event.code);
-    post(keyEvent | 0x100 | (event.repeat ? 0x200 : 0) | usage, true);
+    const word = keyEvent | 0x100 | (event.repeat ? 0x200 : 0) | usage;
+    if (event.repeat && page.matchShown) {
+      // A match reads held keys once a frame: a repeat waits for the next one, and the page
+      // wakes the game less often.
+      page.events.push(word);
+    } else {
+      post(word, true);
+    }
   }
   function onKeyUp(event) {
     if (page.ended) return;
@@ -218,31 +299,58 @@
   page.notice = function (text) {
     notice.textContent = text;
     notice.hidden = text === '';
+    notice.classList.toggle('long', text.includes('\n'));  // the help
   };
-  const volumeKey = 'zirkovad.volume';
-  // A number as it was stored, or -1; the program decides whether it is a volume.
-  page.storedVolume = function () {
+  // What the page keeps for the next visit, as text; '' when nothing can be read.
+  page.stored = function (key) {
     try {
-      const value = window.localStorage.getItem(volumeKey);
-      return value !== null && /^[0-9]{1,3}$/.test(value) ? Number(value) : -1;
+      return window.localStorage.getItem(key) || '';
     } catch (error) {
-      return -1;  // storage refused (private mode, a policy)
+      return '';  // storage refused (private mode, a policy)
     }
   };
-  page.storeVolume = function (percent) {
+  page.store = function (key, value) {
     try {
-      window.localStorage.setItem(volumeKey, String(percent));
+      window.localStorage.setItem(key, value);
     } catch (error) {
       // not kept, and the game plays on
     }
   };
+  // A number as it was stored, or -1; the program decides whether it is a volume.
+  page.storedVolume = function () {
+    const value = page.stored('zirkovad.volume');
+    return /^[0-9]{1,3}$/.test(value) ? Number(value) : -1;
+  };
+  page.storeVolume = function (percent) {
+    page.store('zirkovad.volume', String(percent));
+  };
 
-  // --- Gamepads: the browser only tells their state when asked.
+  // --- Gamepads: the browser only tells their state when asked. Listening for them starts a
+  // polling thread in the browser that costs more than the idle game, so the page listens only
+  // once pads are switched on (the title's button), and from then on at every visit.
+  const padsButton = document.getElementById('pads');
   function padsChange() {
+    page.store('zirkovad.pads', 'on');
     post(padsChanged, true);
   }
-  window.addEventListener('gamepadconnected', padsChange);
-  window.addEventListener('gamepaddisconnected', padsChange);
+  function listenForPads() {
+    padsButton.hidden = true;
+    if (page.padsOn) return;
+    page.padsOn = true;
+    window.addEventListener('gamepadconnected', padsChange);
+    window.addEventListener('gamepaddisconnected', padsChange);
+    post(padsChanged, true);  // pads plugged in before
+  }
+  padsButton.addEventListener('click', function () {
+    page.store('zirkovad.pads', 'on');
+    listenForPads();
+    canvas.focus();
+  });
+  if (page.stored('zirkovad.pads') === 'on') {
+    listenForPads();
+  } else if (!window.matchMedia('(pointer: coarse)').matches) {
+    padsButton.hidden = false;
+  }
   const clampAxis = function (v) {
     return Math.max(-32768, Math.min(32767, Math.round((v || 0) * 32767)));
   };
@@ -277,6 +385,11 @@
   };
   page.reportDone = function () {
     page.ended = true;
+    page.matchRunning(false);
+    page.hint('');
+    page.status('');
+    document.body.classList.remove('touch');
+    document.getElementById('touch').hidden = true;
     // A normal quit reports nothing; the page still says that the game is over.
     if (!reportLines.firstChild) page.reportLine('ZIRKOVAD has ended.', 7);
     if (page.audio) page.audio.context.close().catch(function () {});
@@ -291,11 +404,39 @@
   page.fail = function (text) {
     page.ended = true;
     canvas.hidden = true;
+    page.hint('');
     const message = document.createElement('p');
     message.className = 'message';
     message.textContent = text;
     document.body.appendChild(message);
   };
+
+  // The tank the computer plays (0: none): the touch controls show one set then.
+  page.computerSeat = function (seat) {
+    document.body.classList.toggle('one', seat !== 0);
+    document.body.classList.toggle('computer-blue', seat === 1);
+    document.body.classList.toggle('computer-green', seat === 2);
+    layout();
+  };
+
+  // Browsers load WebAssembly only over HTTP: from a file the page says how to serve it.
+  if (window.location.protocol === 'file:') {
+    page.fail('ZIRKOVAD plays from a web server, not from a file: serve this folder, for example ' +
+      'with "python3 -m http.server" in it, and open http://127.0.0.1:8000/');
+    return;
+  }
+  // Kept for playing offline, and installable (sw.js).
+  if ('serviceWorker' in navigator) {
+    // A new build took over from the one this page came from: a page nobody has played yet
+    // starts it at once, any other on its next visit.
+    const updating = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.addEventListener('controllerchange', function () {
+      if (updating && !page.played && !page.ended) window.location.reload();
+    });
+    navigator.serviceWorker.register('sw.js').catch(function (error) {
+      console.warn('ZIRKOVAD: not kept for offline play:', error);
+    });
+  }
 
   window.Module = {
     arguments: [window.location.search],
@@ -307,5 +448,8 @@
       page.reportDone();
     },
   };
+  const program = document.createElement('script');
+  program.src = 'zirkovad.js';
+  document.head.appendChild(program);
   canvas.focus();
 })();

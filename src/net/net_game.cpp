@@ -2,6 +2,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cstdio>
+
+#include "net/outage.h"
 #include "pc/console.h"
 #include "pc/pc.h"
 #include "pc/random.h"
@@ -55,7 +59,8 @@ NetGame::NetGame(std::unique_ptr<Transport> connection, Rollback::ConfirmedFrame
                     }
                 }),
       onConfirmed_(std::move(onConfirmed)) {
-    wasConnected_ = connection_->connected();
+    // A host is told of the joiner even when it waited for them before the game began.
+    wasConnected_ = connection_->connected() && !connection_->isHost();
     if (wasConnected_) {
         tellConnected();
     }
@@ -105,10 +110,12 @@ bool NetGame::service(uint32_t milliseconds, Waiting waiting) {
         tellConnected();
         say("the other player joined");
     }
+    followSilence();
     if (connection_->peerGone() && !goneTold_) {
         goneTold_ = true;
         status_.peerGone();
-        say("the other player is gone");
+        const std::string why = connection_->goneReason();
+        say("the other player is gone" + (why.empty() ? std::string() : " (" + why + ")"));
     }
     // A match the other player's going or a desync ended goes straight back to the title,
     // past the World's picture that waits for a key.
@@ -123,6 +130,27 @@ bool NetGame::service(uint32_t milliseconds, Waiting waiting) {
         return startPressed_;
     }
     return false;
+}
+
+// A silent peer holds the match where it is (it runs out of their keys); the player is told,
+// and counts with the notice, until they are back or the link gives up on them.
+void NetGame::followSilence() {
+    const uint64_t silent = connection_->silentMilliseconds();
+    std::string notice = outageNotice(silent);
+    if (!notice.empty() && silenceShown_.empty()) {
+        say("the other player is silent; waiting up to " +
+            std::to_string(outageLimitMilliseconds / 1000) + " s");
+    }
+    if (notice.empty() && !silenceShown_.empty() && connection_->connected()) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.1f", longestSilence_ / 1000.0);
+        say(std::string("the other player is back after ") + seconds + " s");
+    }
+    longestSilence_ = notice.empty() ? 0 : std::max(longestSilence_, silent);
+    if (notice != silenceShown_) {
+        silenceShown_ = notice;
+        status_.setSilence(std::move(notice));
+    }
 }
 
 void NetGame::dispatch() {

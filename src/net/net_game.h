@@ -83,6 +83,9 @@ class NetGame final : public PeerLink, public shell::MatchGate {
     Rollback rollback_;
     Rollback::ConfirmedFrame onConfirmed_;
     std::function<void(const std::string&)> notice_;
+    std::string silenceShown_;
+    uint64_t longestSilence_ = 0;  // of the silence going on, for the line when it ends
+    void followSilence();
     std::optional<Ready> theirReady_;
     std::function<void(MatchEnd)> onEnded_;
     bool startPressed_ = false;

@@ -23,8 +23,8 @@ uint64_t realMicros() {
 
 }  // namespace
 
-PeerBackend::PeerBackend(pc::Backend& inner, NetGame& game, bool virtualClock)
-    : inner_(inner), game_(game), virtualClock_(virtualClock) {
+PeerBackend::PeerBackend(pc::Backend& inner, NetGame& game, bool virtualClock, bool unpaced)
+    : inner_(inner), game_(game), virtualClock_(virtualClock), unpaced_(unpaced) {
     offset_ = static_cast<int64_t>(realMicros()) - static_cast<int64_t>(inner_.now());
 }
 
@@ -64,6 +64,22 @@ void PeerBackend::waitUntil(pc::Pc& pc, uint64_t deadline, bool wakeOnInput) {
             }
         }
         return;
+    }
+    // In a match the exchange of keys keeps the two together; outside one, the pace does.
+    while (unpaced_ && game_.inMatch() && inner_.now() < deadline) {
+        if (game_.service(0, waiting) && wakeOnInput) {
+            return;
+        }
+        const uint64_t before = inner_.now();
+        inner_.waitUntil(pc, deadline, wakeOnInput);
+        if (wakeOnInput && inner_.now() < deadline) {
+            return;
+        }
+        // The pace takes up again from here, not an hour of play behind.
+        offset_ = static_cast<int64_t>(realMicros()) - static_cast<int64_t>(inner_.now());
+        if (inner_.now() == before) {
+            break;  // the script has ended
+        }
     }
     while (inner_.now() < deadline) {
         const uint64_t slice = std::min(deadline, inner_.now() + sliceMicros);

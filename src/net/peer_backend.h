@@ -10,8 +10,10 @@ namespace net {
 class PeerBackend : public pc::Backend {
   public:
     // `virtualClock`: the inner backend's time only moves when the program waits (headless);
-    // it is then held to the pace of real time, as a window's is, so that two games meet.
-    PeerBackend(pc::Backend& inner, NetGame& game, bool virtualClock);
+    // it is then held to the pace of real time, as a window's is, so that two games meet,
+    // unless `unpaced`: then matches run as fast as the exchange of keys lets them (a test of a
+    // round of hours).
+    PeerBackend(pc::Backend& inner, NetGame& game, bool virtualClock, bool unpaced = false);
 
     uint64_t now() override { return inner_.now(); }
     void pump(pc::Pc& pc, pc::PumpReason reason) override;
@@ -28,6 +30,7 @@ class PeerBackend : public pc::Backend {
     pc::Backend& inner_;
     NetGame& game_;
     bool virtualClock_;
+    bool unpaced_;
     int64_t offset_ = 0;  // real minus virtual, never less: a late game does not rush to catch up
 };
 

@@ -25,6 +25,10 @@ class Writer {
         u8(static_cast<uint8_t>(v));
         u8(static_cast<uint8_t>(v >> 8));
     }
+    void u32(uint32_t v) {
+        u16(static_cast<uint16_t>(v));
+        u16(static_cast<uint16_t>(v >> 16));
+    }
     void u64(uint64_t v) {
         for (int i = 0; i < 8; i++) {
             u8(static_cast<uint8_t>(v >> (8 * i)));
@@ -54,6 +58,14 @@ class Reader {
             return false;
         }
         v = static_cast<uint16_t>(lo | hi << 8);
+        return true;
+    }
+    bool u32(uint32_t& v) {
+        uint16_t lo = 0, hi = 0;
+        if (!u16(lo) || !u16(hi)) {
+            return false;
+        }
+        v = lo | uint32_t{hi} << 16;
         return true;
     }
     bool u64(uint64_t& v) {
@@ -103,8 +115,8 @@ struct Encoder {
     void operator()(const Inputs& m) const {
         w.u8(static_cast<uint8_t>(Type::inputs));
         w.u16(m.round);
-        w.u16(m.ack);
-        w.u16(m.first);
+        w.u32(m.ack);
+        w.u32(m.first);
         w.u8(static_cast<uint8_t>(m.keys.size()));
         for (uint8_t k : m.keys) {
             w.u8(k);
@@ -115,14 +127,14 @@ struct Encoder {
         w.u16(m.round);
         w.u8(static_cast<uint8_t>(m.entries.size()));
         for (const FrameHashEntry& e : m.entries) {
-            w.u16(e.frame);
+            w.u32(e.frame);
             w.u64(e.hash);
         }
     }
     void operator()(const Desync& m) const {
         w.u8(static_cast<uint8_t>(Type::desync));
         w.u16(m.round);
-        w.u16(m.frame);
+        w.u32(m.frame);
     }
     void operator()(const Pause& m) const {
         w.u8(static_cast<uint8_t>(Type::pause));
@@ -133,12 +145,12 @@ struct Encoder {
 std::optional<Message> decodeInputs(Reader& r) {
     Inputs m;
     uint8_t count = 0;
-    if (!r.u16(m.round) || !r.u16(m.ack) || !r.u16(m.first) || !r.u8(count)) {
+    if (!r.u16(m.round) || !r.u32(m.ack) || !r.u32(m.first) || !r.u8(count)) {
         return std::nullopt;
     }
     // Frames from 1; the last one must still be a frame number.
     if (count == 0 || count > maxInputsPerMessage || m.first == 0 ||
-        m.first > UINT16_MAX - (count - 1)) {
+        m.first > UINT32_MAX - (count - 1u)) {
         return std::nullopt;
     }
     m.keys.resize(count);
@@ -158,7 +170,7 @@ std::optional<Message> decodeHashes(Reader& r) {
     }
     m.entries.resize(count);
     for (FrameHashEntry& e : m.entries) {
-        if (!r.u16(e.frame) || !r.u64(e.hash) || e.frame == 0) {
+        if (!r.u32(e.frame) || !r.u64(e.hash) || e.frame == 0) {
             return std::nullopt;
         }
     }
@@ -212,7 +224,7 @@ std::optional<Message> decodeBody(Type type, Reader& r) {
             return decodeHashes(r);
         case Type::desync: {
             Desync m;
-            if (!r.u16(m.round) || !r.u16(m.frame) || m.frame == 0) {
+            if (!r.u16(m.round) || !r.u32(m.frame) || m.frame == 0) {
                 return std::nullopt;
             }
             return m;

@@ -18,7 +18,7 @@ namespace net {
 
 // Bumped whenever the messages or the game's rules change: two games of different versions
 // would fall out of step, so they refuse to play together.
-inline constexpr uint16_t protocolVersion = 1;
+inline constexpr uint16_t protocolVersion = 2;
 // The first word of the connection request, so that other programs' packets are not mistaken
 // for a game's.
 inline constexpr uint32_t connectMagic = 0x5A4B5644;  // "ZKVD"
@@ -41,8 +41,9 @@ inline constexpr uint8_t playerKeyMask = 63;
 // The most frames one Inputs message carries: far more than a side may run ahead.
 inline constexpr size_t maxInputsPerMessage = 64;
 inline constexpr size_t maxHashesPerMessage = 16;
-// Frames within a round are numbered from 1; 0 means none yet.
-using FrameNumber = uint16_t;
+// Frames within a round are numbered from 1; 0 means none yet. 32 bits: a round of hide and seek
+// may last longer than 16 bits of frames (an hour), and these never come near the end of 32.
+using FrameNumber = uint32_t;
 
 // Joiner to host, first thing after connecting.
 struct Hello {

@@ -100,6 +100,7 @@ void Rollback::beforeFrame(rounds::RoundState& state, int round, int frame) {
     if (stalled) {
         stats_.stalls++;
         stats_.stallMicros += microsNow() - waitStart;
+        stats_.longestStallMicros = std::max(stats_.longestStallMicros, microsNow() - waitStart);
     }
     // Ahead of the other by more than it is of us: fall back a tick now and then, so that
     // neither side plays on guesses more than the round trip asks.
@@ -109,8 +110,9 @@ void Rollback::beforeFrame(rounds::RoundState& state, int round, int frame) {
         lastSlowdown_ = frame;
         leadAverage_ -= 2;  // one tick given up takes that much of the lead
         stats_.slowdowns++;
+        // Up to a tick, and no longer than the other takes to catch up.
         const uint64_t until = microsNow() + tickMilliseconds * 1000;
-        while (microsNow() < until && !link_.peerGone()) {
+        while (microsNow() < until && !link_.peerGone() && remoteLatest_ < frame - 1) {
             waitForPeer(5);
         }
     }
@@ -308,16 +310,19 @@ void Rollback::takeInputs(const Inputs& inputs) {
     if (inputs.round != round_) {
         return;
     }
-    peerAck_ = std::max(peerAck_, std::min<int>(inputs.ack, current_));
-    const int last = inputs.first + static_cast<int>(inputs.keys.size()) - 1;
-    remoteAdvantage_ = std::clamp(last - inputs.ack, 0, maxFramesAhead);
+    // In 64 bits: the numbers are the other side's, and may be anything a 32-bit field holds.
+    const int64_t first = inputs.first, ack = inputs.ack;
+    const int64_t last = first + static_cast<int64_t>(inputs.keys.size()) - 1;
+    peerAck_ = static_cast<int>(std::max<int64_t>(peerAck_, std::min<int64_t>(ack, current_)));
+    remoteAdvantage_ = static_cast<int>(std::clamp<int64_t>(last - ack, 0, maxFramesAhead));
     // Only what follows on from what we have, and never further ahead than a side may run.
-    for (int f = remoteLatest_ + 1; f <= last && f <= current_ + maxFramesAhead + 1; f++) {
-        if (f < inputs.first) {
+    const int64_t until = std::min<int64_t>(last, current_ + maxFramesAhead + 1);
+    for (int64_t f = remoteLatest_ + 1; f <= until; f++) {
+        if (f < first) {
             break;
         }
-        remote_[f % ring] = inputs.keys[static_cast<size_t>(f - inputs.first)];
-        remoteLatest_ = f;
+        remote_[f % ring] = inputs.keys[static_cast<size_t>(f - first)];
+        remoteLatest_ = static_cast<int>(f);
     }
 }
 
@@ -326,13 +331,13 @@ void Rollback::takeHashes(const Hashes& hashes) {
         return;
     }
     for (const FrameHashEntry& entry : hashes.entries) {
-        const int f = entry.frame;
+        const int64_t f = entry.frame;
         if (f <= confirmed_) {
             if (f > confirmed_ - ring) {
-                compareHash(f, entry.hash);
+                compareHash(static_cast<int>(f), entry.hash);
             }
         } else if (f <= current_ + maxFramesAhead + 1 && theirHashes_.size() < ring) {
-            theirHashes_[f] = entry.hash;
+            theirHashes_[static_cast<int>(f)] = entry.hash;
         }
     }
 }

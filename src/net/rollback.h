@@ -51,7 +51,8 @@ struct RollbackStats {
     uint64_t rollbacks = 0;
     uint64_t stalls = 0;       // frames that had to wait for the other player's keys
     uint64_t stallMicros = 0;  // time spent so
-    uint64_t slowdowns = 0;    // ticks given up to let the other catch up
+    uint64_t longestStallMicros = 0;
+    uint64_t slowdowns = 0;  // ticks given up to let the other catch up
     int deepestRollback = 0;
 };
 

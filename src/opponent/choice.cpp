@@ -54,18 +54,28 @@ std::string computerUsage(bool allowBoth) {
 }
 
 ComputerPlayers::ComputerPlayers(const ComputerChoice& choice, const pc::SeatLayout& keys,
-                                 uint64_t seed) {
+                                 uint64_t seed)
+    : keys_(keys), seed_(seed) {
+    choose(choice);
+}
+
+void ComputerPlayers::choose(const ComputerChoice& choice) {
+    players_.clear();
     for (int p = 1; p <= 2; p++) {
         if (choice.seats[p]) {
             players_.push_back(std::make_unique<ComputerPlayer>(
-                ComputerSettings{p, choice.level, seed, keys.seats[p]}));
+                ComputerSettings{p, choice.level, seed_, keys_.seats[p]}));
         }
     }
 }
 
 void ComputerPlayers::installInto(pc::Backend& backend) {
+    backend.addInputSource(*this);
+}
+
+void ComputerPlayers::poll(pc::Pc& pc, std::vector<uint8_t>& bytes) {
     for (const std::unique_ptr<ComputerPlayer>& player : players_) {
-        backend.addInputSource(*player);
+        player->poll(pc, bytes);
     }
 }
 

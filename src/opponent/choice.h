@@ -37,13 +37,19 @@ std::string computerUsage(bool allowBoth);
 
 // The chosen computer players, each on its seat's keys, installed into a backend for as long as
 // they live.
-class ComputerPlayers {
+class ComputerPlayers final : public pc::InputSource {
   public:
     ComputerPlayers(const ComputerChoice& choice, const pc::SeatLayout& keys, uint64_t seed);
     void installInto(pc::Backend& backend);
     ComputerPlayer* seat(int player);
+    // Another choice, taken on the title: the players start afresh, as for a new run.
+    void choose(const ComputerChoice& choice);
+
+    void poll(pc::Pc& pc, std::vector<uint8_t>& bytes) override;
 
   private:
+    pc::SeatLayout keys_;
+    uint64_t seed_;
     std::vector<std::unique_ptr<ComputerPlayer>> players_;
 };
 

@@ -43,7 +43,11 @@ class PathFinder {
     struct Node {
         uint32_t estimate;
         uint32_t index;
-        bool operator<(const Node& other) const { return estimate > other.estimate; }
+        // A total order: with ties the order the heap gives them differs between standard
+        // libraries, and so would the path (the page's build would play another match).
+        bool operator<(const Node& other) const {
+            return estimate != other.estimate ? estimate > other.estimate : index > other.index;
+        }
     };
     int heuristic(int index) const;
     void finish(uint32_t index);

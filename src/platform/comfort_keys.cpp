@@ -47,17 +47,17 @@ ComfortKey comfortKeyOf(int usage, bool altHeld) {
 
 const std::vector<std::string>& helpLines() {
     static const std::vector<std::string> lines = {
-        "Keys beside the game's own (F2 shows those)",
+        "Keys besides the game's own (F2 on the title shows those)",
         "",
         "Pause or P       pause; press it again to go on",
         "- and =          softer and louder (keypad - and + too)",
         "F11, Alt+Enter   full screen on or off",
         "O on the title   the opponent: a second player, or the",
         "                 computer as Green or Blue, easy to hard",
-        "H                this help; H again to close it",
+        "H                this help, the game waiting; H to go on",
         "",
-        "Network play: zirkovad --host, and on the other",
-        "machine zirkovad --join HOST CODE",
+        "Network play: zirkovad --host on one machine,",
+        "zirkovad --join HOST CODE on the other",
         "More: the README, man zirkovad, zirkovad --help",
     };
     return lines;

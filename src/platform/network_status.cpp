@@ -28,6 +28,9 @@ std::string NetworkStatus::banner() const {
 }
 
 std::string NetworkStatus::notice() const {
+    if (phase_ == Phase::connected && !silence_.empty()) {
+        return silence_;
+    }
     if (phase_ != Phase::gone) {
         return {};
     }

@@ -14,6 +14,9 @@ class NetworkStatus {
     // The notice of the other player's going has been seen.
     void keyPressed();
     void setInMatch(bool inMatch) { inMatch_ = inMatch; }
+    // While the other player is silent: what to say of the wait ("Waiting for the other
+    // player... 7 s"); empty once they are back.
+    void setSilence(std::string notice) { silence_ = std::move(notice); }
 
     // The line at the top of the picture, outside a match; empty when there is none.
     std::string banner() const;
@@ -25,6 +28,7 @@ class NetworkStatus {
     Phase phase_ = Phase::none;
     std::string peer_, ourTank_;
     bool inMatch_ = false;
+    std::string silence_;
 };
 
 }  // namespace platform

@@ -70,7 +70,7 @@ std::string opponentTitleNotice(OpponentChoice choice) {
                                 ? std::string("the computer plays ") +
                                       tankName(choice.computerSeat) + ", " + levelName(choice.level)
                                 : std::string("a second player");
-    return "Opponent: " + who + "   (O changes)";
+    return "Opponent: " + who + " (O to change, H for help)";
 }
 
 std::string opponentMatchNotice(OpponentChoice choice) {

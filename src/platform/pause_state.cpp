@@ -44,7 +44,7 @@ std::string PauseState::notice() const {
         case PauseState::Cause::focusLost:
             return "Paused: press a key to go on";
         case PauseState::Cause::player:
-            return "Paused: press Pause to go on";
+            return "Paused" + goOn;
         case PauseState::Cause::remote:
             return "Paused";
     }

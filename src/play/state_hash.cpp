@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
 
 #include "world/world.h"
 
@@ -225,6 +226,12 @@ std::vector<FieldHash> stateFieldHashes(const rounds::RoundState& state,
 
 uint64_t stateHash(const rounds::RoundState& state) {
     return combineFieldHashes(stateFieldHashes(state));
+}
+
+std::string frameHashLine(int round, int frame, uint64_t hash) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return std::to_string(round) + ' ' + std::to_string(frame) + ' ' + hex;
 }
 
 uint64_t combineFieldHashes(const std::vector<FieldHash>& fields) {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +38,10 @@ std::vector<FieldHash> stateFieldHashes(const rounds::RoundState& state,
 uint64_t stateHash(const rounds::RoundState& state);
 // The same from the field hashes already made.
 uint64_t combineFieldHashes(const std::vector<FieldHash>& fields);
+
+// A frame's hash as the runner's --frame-hashes file and the page's console give it:
+// "ROUND FRAME HASH", the hash as 16 hex digits.
+std::string frameHashLine(int round, int frame, uint64_t hash);
 
 // The field names in the order stateFieldHashes gives them.
 std::vector<std::string_view> stateFieldNames();

@@ -31,6 +31,12 @@ constexpr uint32_t menuIdleMilliseconds = 250;
 
 MatchGate* matchGate = nullptr;
 bool inTitleMenu = false;
+bool titleDrawn = false;  // not the instructions or information in the menu's place
+
+void showTitle() {
+    drawTitleScreen();
+    titleDrawn = true;
+}
 
 pc::Console& con() {
     return pc::console();
@@ -74,7 +80,7 @@ void playFromMenu() {
         world::continueWorldBuild(program.lastKey);  // keys read meanwhile are dropped
     }
     if (matchGate != nullptr && !matchGate->startMatch()) {
-        drawTitleScreen();
+        showTitle();
         program.worldReadyShown = false;  // the menu loop shows the status again
         return;
     }
@@ -120,7 +126,7 @@ void runMenuLoop() {
         con().window(50, 25, 80, 25);  // M4: removes the footer prompt, keeps the status text
         runtime::clearWindow();
         if (key.character == charEsc) {  // M5
-            drawTitleScreen();
+            showTitle();
         } else {
             clearMenuArea();
         }
@@ -150,11 +156,11 @@ void setMatchGate(MatchGate* gate) {
 }
 
 bool titleMenuShown() {
-    return inTitleMenu;
+    return inTitleMenu && titleDrawn;
 }
 
 void beginNewWorld() {
-    drawTitleScreen();
+    showTitle();
     con().window(1, 1, 80, 25);
     writeTextAt(32 + program.statusShift, 25, 1, "(creating world)");
     runtime::parkCursor();
@@ -163,6 +169,7 @@ void beginNewWorld() {
 }
 
 void clearMenuArea() {
+    titleDrawn = false;
     if (program.statusShift != 0) {
         con().window(1, 1, 80, 25);
         con().gotoXY(40, 25);

@@ -24,8 +24,9 @@ class MatchGate {
 };
 void setMatchGate(MatchGate* gate);
 
-// True while the title's menu waits for its keys, not in a text screen or a match: there the
-// window's and the page's opponent chooser answers, as the game reads no other key there.
+// True while the title itself waits for the menu's keys (not the instructions or information in
+// its place, nor a text screen or a match): there the window's and the page's opponent chooser
+// answers, as the game reads no other key there, and its line has room at the top.
 bool titleMenuShown();
 
 void beginNewWorld();

@@ -53,11 +53,14 @@ gzip -dc "$man" | grep -q '^\.SH EXIT STATUS' || x11_fail "the manual page has n
 exec_line=$(sed -n '/^\[Desktop Entry\]/,/^\[Desktop Action/ s/^Exec=//p' "$entry")
 [ "$exec_line" = "env ZIRKOVAD_DESKTOP=1 /usr/games/zirkovad" ] ||
     x11_fail "menu entry runs '$exec_line', expected env ZIRKOVAD_DESKTOP=1 /usr/games/zirkovad"
-# Its second action starts the game against the computer.
-action_line=$(sed -n '/^\[Desktop Action computer\]/,$ s/^Exec=//p' "$entry")
-[ "$action_line" = "env ZIRKOVAD_DESKTOP=1 /usr/games/zirkovad --computer green" ] ||
-    x11_fail "the computer action runs '$action_line'"
-grep -qx 'Name=Play against the computer' "$entry" || x11_fail "the computer action has no name"
+# Its actions start the game against the computer, one for each level.
+for level in easy normal hard; do
+    action_line=$(sed -n "/^\[Desktop Action computer-$level\]/,/^\$/ s/^Exec=//p" "$entry")
+    [ "$action_line" = "env ZIRKOVAD_DESKTOP=1 /usr/games/zirkovad --computer green --level $level" ] ||
+        x11_fail "the computer action for $level runs '$action_line'"
+    grep -qx "Name=Play against the computer: $level" "$entry" ||
+        x11_fail "the computer action for $level has no name"
+done
 exec_path=${exec_line##* }
 [ -x "$root$exec_path" ] || x11_fail "the menu entry's program is not in the package"
 

@@ -6,8 +6,18 @@
 #       lossy    the same through a wire with 75 +- 10 ms each way (vde2's wirefilter) and 5 %
 #                of the datagrams dropped on each side (nftables); delay=MS+JITTER and
 #                loss=PERCENT in the environment change them, for measurements
-#       killed   the joiner is killed mid-match: the host says so within 5 s and goes on alone
+#       loss30   the same with 30 % dropped each way
+#       slow     the same at 300 +- 20 ms each way (600 ms round trip) with 15 % dropped
+#       outage   the link goes dead for 5, 10 and 20 s mid-round: both wait, telling so, and
+#                play on; outages="S S ..." in the environment changes them
+#       attack   the games meet on a hub where a stranger sees all: half-open connection requests
+#                from many addresses before the joiner comes, then forged, replayed and altered
+#                datagrams with the players' addresses all through the match
+#       long     one round of more than 65,535 frames, unpaced
+#       killed   the joiner is killed mid-match: the host waits for it, then says it is gone and
+#                goes on alone
 #       desync   the host's game is made to differ at a frame: both stop, naming that frame
+# Waits count what the games say, not seconds: CTest's timeout is the only clock.
 # Needs root (namespaces); exits 77, which CTest counts as skipped, without it.
 set -euo pipefail
 
@@ -34,6 +44,8 @@ command -v ip >/dev/null || skip "no ip (iproute2)"
 id=$$
 a=zknet-$id-a
 b=zknet-$id-b
+c=zknet-$id-c
+hub=zknet-$id-hub
 port=4717
 work=$(mktemp -d)
 pids=()
@@ -42,25 +54,49 @@ cleanup() {
         kill "$pid" 2>/dev/null || true
     done
     wait 2>/dev/null || true
-    ip netns del "$a" 2>/dev/null || true
-    ip netns del "$b" 2>/dev/null || true
+    for ns in "$a" "$b" "$c" "$hub"; do
+        ip netns del "$ns" 2>/dev/null || true
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
 
 ip netns add "$a" || skip "cannot make network namespaces here"
 ip netns add "$b"
-ip link add "zk${id}a" type veth peer name "zk${id}b"
-ip link set "zk${id}a" netns "$a"
-ip link set "zk${id}b" netns "$b"
-ip -n "$a" addr add 10.77.0.1/24 dev "zk${id}a"
-ip -n "$b" addr add 10.77.0.2/24 dev "zk${id}b"
 for ns in "$a" "$b"; do
     ip -n "$ns" link set lo up
 done
-ip -n "$a" link set "zk${id}a" up
-ip -n "$b" link set "zk${id}b" up
 host_address=10.77.0.1
+
+# The two namespaces joined by a veth pair.
+direct_wire() {
+    ip link add "zk${id}a" type veth peer name "zk${id}b"
+    ip link set "zk${id}a" netns "$a"
+    ip link set "zk${id}b" netns "$b"
+    ip -n "$a" addr add 10.77.0.1/24 dev "zk${id}a"
+    ip -n "$b" addr add 10.77.0.2/24 dev "zk${id}b"
+    ip -n "$a" link set "zk${id}a" up
+    ip -n "$b" link set "zk${id}b" up
+}
+
+# The two and a third, the stranger's, on a bridge that floods every frame to every port.
+hub_wire() {
+    ip netns add "$c"
+    ip netns add "$hub"
+    ip -n "$hub" link add zkhub type bridge ageing_time 0
+    ip -n "$hub" link set zkhub up
+    local n=1
+    for ns in "$a" "$b" "$c"; do
+        ip link add "zk${id}h$n" type veth peer name "zk${id}p$n"
+        ip link set "zk${id}h$n" netns "$hub"
+        ip link set "zk${id}p$n" netns "$ns"
+        ip -n "$hub" link set "zk${id}h$n" master zkhub up
+        ip -n "$ns" addr add "10.77.0.$n/24" dev "zk${id}p$n"
+        ip -n "$ns" link set "zk${id}p$n" up
+        n=$((n + 1))
+    done
+    ip -n "$c" link set lo up
+}
 
 # A wire with delay and jitter: a tap in each namespace, each on a switch of its own, the two
 # switches joined through wirefilter.
@@ -103,22 +139,41 @@ NFT
 
 # start_host [RUNNER-ARGS...]: the host in namespace a; its code once it waits.
 start_host() {
-    ip netns exec "$a" "$runner" --script "$scripts/blue.script" --out "$work/blue" --seed 17418 \
+    ip netns exec "$a" "$runner" --script "$scripts/${blue:-blue}.script" --out "$work/blue" --seed 17418 \
         --host "$port" --frame-hashes "$work/blue.hashes" --field-hashes "$work/blue.fields" \
         "$@" >"$work/host.out" 2>"$work/host.err" &
     host_pid=$!
     pids+=($host_pid)
     code=""
-    for _ in $(seq 100); do
+    until [[ -n $code ]]; do
+        kill -0 "$host_pid" 2>/dev/null || fail "the host ended before it wrote a code= line"
+        sleep 0.1
         code=$(sed -n 's/^code=//p' "$work/host.err")
-        [[ -n $code ]] && return 0
+    done
+}
+
+# wait_for FILE TEXT: until a game writes TEXT (or has ended without).
+wait_for() {
+    until grep -q "$2" "$1"; do
+        kill -0 "$host_pid" 2>/dev/null || fail "the host ended before it said \"$2\""
         sleep 0.1
     done
-    fail "the host wrote no code= line"
+}
+
+# The link dead for a while, both ways, by a rule in the host's namespace.
+cut_link() {
+    ip netns exec "$a" nft -f - <<NFT
+table inet zkcut {
+    chain in { type filter hook input priority 0; udp dport $port drop; }
+    chain out { type filter hook output priority 0; udp sport $port drop; }
+}
+NFT
+    sleep "$1"
+    ip netns exec "$a" nft delete table inet zkcut
 }
 
 start_joiner() {
-    ip netns exec "$b" "$runner" --script "$scripts/green.script" --out "$work/green" \
+    ip netns exec "$b" "$runner" --script "$scripts/${green:-green}.script" --out "$work/green" \
         --join "$host_address:$port" "$code" --frame-hashes "$work/green.hashes" \
         --field-hashes "$work/green.fields" >"$work/join.out" 2>"$work/join.err" &
     join_pid=$!
@@ -130,7 +185,8 @@ same_whole_match() {
     wait "$host_pid" || fail "the host ended with status $?"
     wait "$join_pid" || fail "the joiner ended with status $?"
     [[ -s $work/blue.hashes ]] || fail "no frames confirmed"
-    cmp "$work/blue.hashes" "$work/green.hashes" || fail "the frame hashes differ"
+    cmp "$work/blue.hashes" "$work/green.hashes" ||
+        fail "the frame hashes differ: $(wc -l <"$work/blue.hashes") and $(wc -l <"$work/green.hashes") frames; $(diff "$work/blue.hashes" "$work/green.hashes" | head -n 4 | tr '\n' ' ')"
     local rounds
     rounds=$(awk '{print $1}' "$work/blue.hashes" | sort -u | wc -l)
     ((rounds >= 3)) || fail "only $rounds rounds played"
@@ -140,6 +196,7 @@ same_whole_match() {
 
 case $case in
     clean)
+        direct_wire
         start_host
         start_joiner
         sleep 8
@@ -152,28 +209,95 @@ case $case in
         strangers=$(sed -n "s/.*strangers' packets \([0-9]*\).*/\1/p" "$work/host.err")
         ((strangers > 0)) || fail "the stranger's packets were not counted"
         ;;
-    lossy)
+    lossy | loss30 | slow)
+        [[ $case == loss30 ]] && loss=${loss:-30}
+        [[ $case == slow ]] && delay=${delay:-300+20} loss=${loss:-15}
         delayed_wire
         lossy_input
         start_host
         start_joiner
         same_whole_match
+        # The host's script ends first: the joiner may give up on it afterwards, not the host.
+        ! grep -h "the other player is gone" "$work/host.err" || fail "the host gave up on the joiner"
         ;;
-    killed)
+    outage)
+        direct_wire
         start_host
         start_joiner
-        sleep 10
-        kill -KILL "$join_pid"
-        killed_at=$SECONDS
-        until grep -q "the other player is gone" "$work/host.err"; do
-            ((SECONDS - killed_at <= 6)) || fail "the host did not notice within 5 s"
-            sleep 0.1
+        wait_for "$work/host.err" "the other player joined"
+        sleep 6  # into the first round
+        n=0
+        for seconds in ${outages:-5 10 20}; do
+            cut_link "$seconds"
+            n=$((n + 1))
+            until (($(grep -c "the other player is back" "$work/host.err") >= n)); do
+                kill -0 "$host_pid" 2>/dev/null || fail "the host ended in outage $n"
+                sleep 0.1
+            done
+            sleep 4
         done
-        echo "the host noticed after $((SECONDS - killed_at)) s"
+        same_whole_match
+        grep -h "the other player is \(silent\|back\)" "$work/host.err" "$work/join.err"
+        [[ $(grep -c "the other player is back" "$work/host.err") -eq $n ]] ||
+            fail "the host did not wait out each of the $n outages"
+        ;;
+    attack)
+        hub_wire
+        py=/usr/bin/python3  # Debian's, with Debian's scapy
+        "$py" -c 'import scapy' 2>/dev/null || skip "no python3-scapy"
+        start_host
+        ip netns exec "$c" "$py" "$here/net_attacker.py" spam "zk${id}p3" 10.77.0.1 "$port" 8 \
+            >"$work/spam.out" 2>"$work/spam.err" &
+        spam_pid=$!
+        pids+=($spam_pid)
+        sleep 4  # the spam fills the host's room for callers meanwhile, and goes on
+        joining=$(date +%s%N)
+        start_joiner
+        wait_for "$work/host.err" "the other player joined"
+        echo "the joiner got in after $((($(date +%s%N) - joining) / 1000000)) ms of spam"
+        ip netns exec "$c" "$py" "$here/net_attacker.py" match "zk${id}p3" 10.77.0.1 "$port" \
+            10.77.0.2 25 >"$work/attack.out" 2>"$work/attack.err" &
+        attack_pid=$!
+        pids+=($attack_pid)
+        wait "$spam_pid" || fail "the half-open spam failed: $(cat "$work/spam.err")"
+        same_whole_match
+        wait "$attack_pid" || fail "the attacker failed: $(cat "$work/attack.out" "$work/attack.err")"
+        cat "$work/spam.out" "$work/attack.out"
+        forged=$(sed -n 's/.* forged \([0-9]*\), replayed \([0-9]*\).*/\1 \2/p' "$work/host.err")
+        read -r forged replayed <<<"$forged"
+        ((forged > 0 && replayed > 0)) || fail "the host counted no forged or no replayed datagrams"
+        sent_away=$(sed -n 's/.*callers sent away \([0-9]*\).*/\1/p' "$work/host.err")
+        ((sent_away > 0)) || fail "the spam did not fill the host's room for callers"
+        ;;
+    long)
+        # A round of more than 65,535 frames, matches run as fast as the keys go to and fro.
+        direct_wire
+        export ZIRKOVAD_NET_UNPACED=1
+        blue=long_blue green=long_green
+        start_host
+        start_joiner
+        wait "$host_pid" || fail "the host ended with status $?"
+        wait "$join_pid" || fail "the joiner ended with status $?"
+        cmp "$work/blue.hashes" "$work/green.hashes" || fail "the frame hashes differ"
+        last=$(tail -n 1 "$work/blue.hashes")
+        [[ $last == "1 "* ]] && (($(cut -d' ' -f2 <<<"$last") > 65535)) ||
+            fail "the round ended before frame 65,536: $last"
+        echo "round 1 went to frame $(cut -d' ' -f2 <<<"$last"), the same on both sides"
+        ;;
+    killed)
+        direct_wire
+        start_host
+        start_joiner
+        wait_for "$work/host.err" "the other player joined"
+        sleep 8
+        kill -KILL "$join_pid"
+        wait_for "$work/host.err" "the other player is silent; waiting"
+        wait_for "$work/host.err" "the other player is gone (silent for"
         wait "$host_pid" || fail "the host ended with status $?"
         grep -q '^exit=' "$work/host.out" || fail "no exit report"
         ;;
     desync)
+        direct_wire
         start_host --desync-at 1:40
         start_joiner
         wait "$host_pid" || fail "the host ended with status $?"

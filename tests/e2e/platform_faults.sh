@@ -19,7 +19,10 @@ title_reference() {
     printf 'wait 40\ndump title\n' >"$x11_work/title.script"
     timeout 60 "$headless" --script "$x11_work/title.script" --out "$x11_work/ref" \
         >"$x11_work/ref.out" 2>&1 || x11_fail "the headless runner failed: $(cat "$x11_work/ref.out")"
-    im_convert "$x11_work/ref/title.png" -alpha off "$x11_work/title.png"
+    # The window's own line at the top (who the opponent is) is painted out: the game draws
+    # nothing there.
+    im_convert "$x11_work/ref/title.png" -alpha off -fill black -draw 'rectangle 0,0 639,39' \
+        "$x11_work/title.png"
     im_convert -size 640x400 xc:black "$x11_work/black.png"
     # How many pixels are lit: a picture that misses more than a tenth of them is wrong.
     title_lit=$(im_differing "$x11_work/title.png" "$x11_work/black.png" 25%)
@@ -43,7 +46,7 @@ shows_title() {
             outside=$(im_convert "$x11_work/shot.png" -fill black \
                 -draw "rectangle $lx,$ly $((lx + lw - 1)),$((ly + lh - 1))" -format '%[fx:maxima]' info:)
             im_convert "$x11_work/shot.png" -crop "${lw}x${lh}+${lx}+${ly}" +repage \
-                -resize '640x400!' "$x11_work/inside.png"
+                -resize '640x400!' -fill black -draw 'rectangle 0,0 639,39' "$x11_work/inside.png"
             differing=$(im_differing "$x11_work/inside.png" "$x11_work/title.png" 25%)
             [ "$outside" = 0 ] && [ "$((differing * 10))" -lt "$title_lit" ] && return 0
         fi
@@ -72,11 +75,13 @@ one_line_on_stderr() {
 
 case $case_name in
     audio)
-        # An unknown driver, a sound server that is not there, a sound card that is not there:
-        # the game plays silently and says so once.
+        # An unknown driver, a sound server that is not there (asked for through SDL, or the
+        # game's own output and then SDL's drivers in turn), a sound card that is not there: the
+        # game plays silently and says so once.
         x11_start 1024x768
         for setting in "SDL_AUDIODRIVER=nonexistent" \
             "SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=unix:$x11_work/no-such-server" \
+            "SDL_AUDIODRIVER= PULSE_SERVER=unix:$x11_work/no-such-server AUDIODEV=hw:99,0" \
             "SDL_AUDIODRIVER=alsa AUDIODEV=hw:99,0"; do
             # shellcheck disable=SC2086 # the setting is words on purpose
             game_start "$game" $setting

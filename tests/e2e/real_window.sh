@@ -74,7 +74,10 @@ timeout 60 "$headless" --script "$x11_work/ref.script" --out "$ref" >"$x11_work/
 mask_play="8,8 311,291;328,8 631,291;88,316 263,331;88,360 263,375;408,316 583,331;408,360 583,375"
 mask_play="$mask_play;0,140 7,143"
 mask_overview="32,20 607,311"
-mask_statistics="480,150 639,260"
+# On the title the window's own line at the top says who the opponent is (the game draws nothing
+# there).
+mask_title="0,0 639,39"
+mask_statistics="480,150 639,260;$mask_title"
 
 # painted FILE OUT MASK: FILE without alpha, the MASK's rectangles black.
 painted() {
@@ -148,17 +151,17 @@ game_focus
 geometry=$(timeout 5 xdotool getwindowgeometry "$game_window" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = 1280x960 ] || x11_fail "window of $geometry, expected 1280x960"
 
-shown title title
+shown title title "$mask_title"
 x_keys key $k_f2
 shown instructions instructions
 x_keys key $k_esc
-shown title-again title
+shown title-again title "$mask_title"
 x_keys key $k_f3
 shown information information
 x_keys key $k_space
 shown information2 information2
 x_keys key $k_esc
-shown title-third title
+shown title-third title "$mask_title"
 x_keys key $k_f1
 shown play play "$mask_play"
 

@@ -206,10 +206,11 @@ pause_shown() {
     [ "${pixels:-0}" -ge 400 ]
 }
 
-# banner_shown SHOT: whether the line at the top edge of the picture is there (a network game's).
+# banner_shown SHOT: whether the window's line at the top edge of the picture is there (a network
+# game's, or who the opponent is).
 banner_shown() {
     local pixels
     pixels=$(im_convert "$1" -gravity north -crop 100%x12%+0+0 +repage -fill black \
-        +opaque '#101030' -fill white -opaque '#101030' -format '%[fx:round(mean*w*h)]' info:)
+        +opaque '#181818' -fill white -opaque '#181818' -format '%[fx:round(mean*w*h)]' info:)
     [ "${pixels:-0}" -ge 400 ]
 }

@@ -251,13 +251,15 @@ describe('the page with a fixed seed', () => {
     await page.waitForSelector('#report:not([hidden])', { timeout: 5000 });
     const report = await page.evaluate(() => ({
       lines: [...document.querySelectorAll('#report-lines span')].map((s) => s.textContent.trim()),
-      canvasHidden: document.getElementById('screen').hidden,
+      canvasHidden: getComputedStyle(document.getElementById('screen')).display === 'none',
+      background: getComputedStyle(document.getElementById('report')).backgroundColor,
       focused: document.activeElement.id,
     }));
     const quit = runnerScreens(runner, path.join(here, 'quit.script'), seed);
     assert.deepEqual(quit.report, [], 'a quit reports nothing');
     assert.deepEqual(report.lines, ['ZIRKOVAD has ended.']);
-    assert.ok(report.canvasHidden);
+    assert.ok(report.canvasHidden, 'the last picture stays under the report');
+    assert.equal(report.background, 'rgb(0, 0, 0)', 'the report has no background of its own');
     assert.equal(report.focused, 'again', 'the way to play again is not at hand');
     assert.deepEqual(page.errors, []);
   });
@@ -340,7 +342,7 @@ test('the game\'s keys are kept from the browser; F11, Alt+Enter and a double cl
   await page.close();
 });
 
-test('a gamepad plays through the pad mapper: Start in the menu starts the match', async () => {
+test('a gamepad plays through the pad mapper once pads are switched on: Start in the menu starts the match', async () => {
   const page = await browser.newPage();
   await page.setViewport({ width: 1024, height: 768 });
   // The browser reports a pad in the standard layout; this one is the test's own.
@@ -352,6 +354,18 @@ test('a gamepad plays through the pad mapper: Start in the menu starts the match
   });
   await page.goto(`${server.url}?seed=${seed}`);
   assert.equal(await waitForPicture(page, screens.title), 0, 'title');
+  // Listening for pads costs the browser a polling thread: none until they are switched on.
+  const cdp = await page.createCDPSession();
+  const padListeners = async () => {
+    const { result } = await cdp.send('Runtime.evaluate', { expression: 'window' });
+    const { listeners } = await cdp.send('DOMDebugger.getEventListeners', { objectId: result.objectId });
+    return listeners.filter((l) => l.type.startsWith('gamepad')).length;
+  };
+  assert.equal(await padListeners(), 0, 'the page listens for pads before they are wanted');
+  await page.click('#pads');
+  assert.equal(await padListeners(), 2);
+  assert.equal(await page.evaluate(() => localStorage.getItem('zirkovad.pads')), 'on', 'not kept');
+  assert.ok(await page.$eval('#pads', (b) => b.hidden));
   await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
   await sleep(200);
   await page.evaluate(() => { window.testPad.buttons[9] = { pressed: true, value: 1 }; });

@@ -1,5 +1,6 @@
-// What the browser tests share: a static server for the site, a PNG reader, Chromium.
-import { spawnSync } from 'node:child_process';
+// What the browser tests share: a static server for the site, a PNG reader, Chromium, the
+// runner's frame hashes.
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -9,7 +10,7 @@ import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm' };
+  '.wasm': 'application/wasm', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 
 // Serves `root` on a free port of 127.0.0.1; resolves to { url, close }.
 export function serve(root) {
@@ -29,7 +30,11 @@ export function serve(root) {
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => resolve({
       url: `http://127.0.0.1:${server.address().port}/`,
-      close: () => new Promise((done) => server.close(done)),
+      // The browser's kept-alive connections go too: closed, the site is gone at once.
+      close: () => new Promise((done) => {
+        server.close(done);
+        server.closeAllConnections();
+      }),
     }));
   });
 }
@@ -90,7 +95,21 @@ export function runnerScreens(runner, script, seed, extra = []) {
   return screens;
 }
 
-function findChromium() {
+// The runner's frame hashes ("ROUND FRAME HASH" lines) for `script` at `seed`.
+export function runnerFrameHashes(runner, script, seed, extra = []) {
+  const out = fs.mkdtempSync(path.join(os.tmpdir(), 'zirkovad-hashes-'));
+  const hashes = path.join(out, 'frames');
+  const scriptFile = path.join(out, 'script');
+  fs.writeFileSync(scriptFile, script);
+  const run = spawnSync(runner, ['--script', scriptFile, '--out', out, '--seed', String(seed),
+    '--frame-hashes', hashes, ...extra], { encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`${runner}: ${run.stderr}`);
+  const lines = fs.readFileSync(hashes, 'utf8').split('\n').filter((l) => l);
+  fs.rmSync(out, { recursive: true, force: true });
+  return lines;
+}
+
+export function findChromium() {
   const named = process.env.ZIRKOVAD_CHROMIUM;
   if (named) return named;
   for (const dir of (process.env.PATH || '').split(':')) {
@@ -102,22 +121,53 @@ function findChromium() {
   throw new Error('chromium not found on PATH (or set ZIRKOVAD_CHROMIUM)');
 }
 
-// Debian's Chromium with a profile of its own, thrown away afterwards.
-export async function launchChromium() {
+// Debian's Chromium with a profile of its own, thrown away afterwards: headless, or with its
+// window on the X display `display` (a private Xvfb's).
+export async function launchChromium({ display } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zirkovad-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     `--user-data-dir=${profile}`];
+  if (display) {
+    args.push('--window-position=0,0', '--window-size=1024,768');
+  } else {
+    args.push('--headless');
+  }
   // Chromium's sandbox refuses to run as root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
-    defaultViewport: null, userDataDir: profile });
+  const browser = await puppeteer.launch({ executablePath: findChromium(), headless: !display, args,
+    defaultViewport: null, userDataDir: profile,
+    env: display ? { ...process.env, DISPLAY: display } : process.env });
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
     fs.rmSync(profile, { recursive: true, force: true });
   };
   return browser;
+}
+
+// A private X server: it picks a free display number itself and says which (-displayfd), so it
+// never meets a desktop in use or another test's server. Resolves to { display, close }.
+export function startXvfb() {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-noreset', '-screen', '0', '1024x768x24',
+    '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  return new Promise((resolve, reject) => {
+    xvfb.once('error', reject);
+    xvfb.once('exit', (code) => reject(new Error(`Xvfb ended (${code}) before it took clients`)));
+    let number = '';
+    xvfb.stdio[3].on('data', (data) => {
+      number += data;
+      if (!number.includes('\n')) return;
+      resolve({
+        display: ':' + number.trim(),
+        close: () => new Promise((done) => {
+          xvfb.removeAllListeners('exit');
+          xvfb.once('exit', done);
+          xvfb.kill();
+        }),
+      });
+    });
+  });
 }
 
 // The page's last picture before scaling, 640 x 400 RGBA.

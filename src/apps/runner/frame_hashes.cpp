@@ -74,10 +74,7 @@ void FrameHashRecorder::record(const rounds::RoundState& state, int round, int f
 void FrameHashRecorder::recordFields(const std::vector<play::FieldHash>& fields, int round,
                                      int frame) {
     if (hashes_ != nullptr) {
-        char hex[17];
-        std::snprintf(hex, sizeof hex, "%016llx",
-                      static_cast<unsigned long long>(play::combineFieldHashes(fields)));
-        *hashes_ << round << ' ' << frame << ' ' << hex << '\n';
+        *hashes_ << play::frameHashLine(round, frame, play::combineFieldHashes(fields)) << '\n';
     }
     if (fields_ != nullptr) {
         *fields_ << round << ' ' << frame;

@@ -54,8 +54,9 @@ std::variant<std::unique_ptr<net::Connection>, std::string> connectForRun(
     err.flush();
     mapping = std::make_unique<net::PortMapping>(connection.port(), nullptr);
     bool told = false;
-    const uint64_t deadline = net::steadyMilliseconds() + hostWaitMilliseconds;
-    while (!connection.connected() && net::steadyMilliseconds() < deadline) {
+    net::ListeningClock clock;
+    const uint64_t deadline = clock.look() + hostWaitMilliseconds;
+    while (!connection.connected() && clock.look() < deadline) {
         connection.service(told ? 100 : 20);
         told = told || tellMapping(*mapping, connection.port(), code, err);
     }
@@ -82,19 +83,22 @@ std::string networkFigures(const net::NetGame& game, double seconds) {
     const net::NetGame::Traffic& traffic = game.matchTraffic();
     const double matchSeconds = traffic.milliseconds > 0 ? traffic.milliseconds / 1000.0 : 1;
     const auto count = [](uint64_t n) { return static_cast<unsigned long long>(n); };
-    char line[600];
+    char line[900];
     std::snprintf(
         line, sizeof line,
         "net: %.1f s, sent %llu B, received %llu B; in matches (%.1f s) %.0f B/s sent, "
         "%.0f B/s received, %.2f %% of a core; frames %llu, rollbacks %llu (frames replayed "
-        "%llu, deepest %d); stalls %llu (%.0f ms), slowdowns %llu; bad packets %llu, "
-        "strangers' packets %llu; CPU %.2f s",
+        "%llu, deepest %d); stalls %llu (%.0f ms, longest %.0f ms), slowdowns %llu; bad packets "
+        "%llu, strangers' packets %llu, forged %llu, replayed %llu; callers sent away %llu, "
+        "codes tried %llu, turned away %llu; CPU %.2f s",
         seconds, count(link.bytesSent), count(link.bytesReceived), traffic.milliseconds / 1000.0,
         traffic.bytesSent / matchSeconds, traffic.bytesReceived / matchSeconds,
         100 * traffic.processorSeconds / matchSeconds, count(rollback.frames),
         count(rollback.rollbacks), count(rollback.replayedFrames), rollback.deepestRollback,
-        count(rollback.stalls), rollback.stallMicros / 1000.0, count(rollback.slowdowns),
-        count(link.badPackets), count(link.strangerPackets), cpuSeconds());
+        count(rollback.stalls), rollback.stallMicros / 1000.0, rollback.longestStallMicros / 1000.0,
+        count(rollback.slowdowns), count(link.badPackets), count(link.strangerPackets),
+        count(link.forgedPackets), count(link.replayedPackets), count(link.droppedVisitors),
+        count(link.guesses), count(link.guessesTurnedAway), cpuSeconds());
     return line;
 }
 

@@ -1,6 +1,7 @@
 #include "apps/runner/runner_main.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -125,7 +126,10 @@ int runnerMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
     Session session(sessionOptions);
 #if ZIRKOVAD_NETWORK
     if (game) {
-        session.putInFront(std::make_unique<net::PeerBackend>(session.backend(), *game, true));
+        // Unpaced only for tests of rounds far longer than a test may take.
+        const bool unpaced = std::getenv("ZIRKOVAD_NET_UNPACED") != nullptr;
+        session.putInFront(
+            std::make_unique<net::PeerBackend>(session.backend(), *game, true, unpaced));
     }
     const uint64_t started = net::steadyMilliseconds();
 #endif

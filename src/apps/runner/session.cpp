@@ -3,6 +3,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "apps/common/opponent_choice_of.h"
 #include "pc/console.h"
 #include "platform/headless/screen_dump.h"
 
@@ -11,6 +12,7 @@ namespace runner {
 Session::Session(const SessionOptions& options)
     : options_(options), computers_(options.computer, keyboard::padLayout(), options.seed) {
     computers_.installInto(backend_);
+    backend_.setComputerSeats(apps::computerSeatsOf(options.computer));
     pc_ = std::make_unique<pc::Pc>(backend_, pc::PcConfig{options.adapter, options.freeMemory});
     pc::installPc(pc_.get());
     pc::console().reset();

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/common/opponent_choice_of.h"
 #include "apps/window/network_start.h"
 #include "keyboard/pad_layout.h"
 #include "opponent/choice.h"
@@ -22,6 +23,7 @@
 #include "platform/sdl/termination.h"
 #include "screen/tank_icon.h"
 #include "shell/entry.h"
+#include "shell/program_flow.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZIRKOVAD_ADDRESS_SANITIZER 1
@@ -250,9 +252,20 @@ int main(int argc, char** argv) {
     pc::installPc(&machine);
     backend->deliverHeldModifiers(machine);
 
-    // The computer's own choices follow the game's seed, so a match can be played again.
-    opponent::ComputerPlayers computers(*computer, keyboard::padLayout(), network->seed);
+    // The computer's own choices follow the game's seed, so a match can be played again. The
+    // command line's choice goes before the one kept from the last run's title.
+    const platform::OpponentChoice opponent =
+        computer->any() ? *apps::opponentChoiceOf(*computer) : backend->settings().opponent;
+    opponent::ComputerPlayers computers(
+        network->game ? *computer : apps::computerChoiceOf(opponent), keyboard::padLayout(),
+        network->seed);
     computers.installInto(*backend);
+    if (!network->game) {
+        backend->setOpponentChooser(opponent, shell::titleMenuShown,
+                                    [&computers](const platform::OpponentChoice& choice) {
+                                        computers.choose(apps::computerChoiceOf(choice));
+                                    });
+    }
     const shell::RunResult result = shell::runGame(network->seed);
     if (network->game) {
         backend->setNetworkStatus(nullptr);

@@ -10,22 +10,20 @@ void HeadlessBackend::schedule(uint64_t at, std::function<void(pc::Pc&)> action)
 
 void HeadlessBackend::scheduleBytes(uint64_t at, std::vector<uint8_t> bytes) {
     schedule(at, [this, bytes = std::move(bytes)](pc::Pc& pc) {
-        for (uint8_t byte : bytes) {
-            pc.keyboardController().receive(byte);
-        }
+        sendPersonBytes(pc, bytes);
         inputArrived_ = true;
     });
 }
 
 void HeadlessBackend::schedulePad(uint64_t at, PadInput input) {
     schedule(at, [this, input](pc::Pc& pc) {
-        sendPadBytes(pc, pads_.setMode(padModeOf(pc)));
-        sendPadBytes(pc, pads_.apply(input));
+        sendPersonBytes(pc, pads_.setMode(padModeOf(pc)));
+        sendPersonBytes(pc, pads_.apply(input));
     });
 }
 
-void HeadlessBackend::sendPadBytes(pc::Pc& pc, const std::vector<uint8_t>& bytes) {
-    for (uint8_t byte : bytes) {
+void HeadlessBackend::sendPersonBytes(pc::Pc& pc, const std::vector<uint8_t>& bytes) {
+    for (uint8_t byte : persons_.filter(bytes, padModeOf(pc))) {
         pc.keyboardController().receive(byte);
     }
     inputArrived_ = inputArrived_ || !bytes.empty();
@@ -54,7 +52,7 @@ void HeadlessBackend::checkStop() {
 bool HeadlessBackend::runDue(pc::Pc& pc) {
     inputArrived_ = false;
     // A match may have begun or ended since the last look: the pads' held keys follow.
-    sendPadBytes(pc, pads_.setMode(padModeOf(pc)));
+    sendPersonBytes(pc, pads_.setMode(padModeOf(pc)));
     while (!events_.empty() && events_.begin()->first.first <= clock_) {
         auto action = std::move(events_.begin()->second);
         events_.erase(events_.begin());

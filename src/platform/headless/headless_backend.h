@@ -8,13 +8,14 @@
 
 #include "pc/pc.h"
 #include "platform/pad_mapper.h"
+#include "platform/person_keys.h"
 
 namespace platform::headless {
 
 class HeadlessBackend : public pc::Backend {
   public:
     // `pads`: the players' keys the script's gamepads play.
-    explicit HeadlessBackend(const PadLayout& pads = {}) : pads_(pads) {}
+    explicit HeadlessBackend(const PadLayout& pads = {}) : pads_(pads), persons_(pads) {}
 
     // Virtual time passes only when the program polls or waits.
     uint64_t now() override { return clock_; }
@@ -31,6 +32,9 @@ class HeadlessBackend : public pc::Backend {
     // What a gamepad does at `at`, through the same mapping as the SDL backend's pads.
     void schedulePad(uint64_t at, PadInput input);
     const PadMapper& pads() const { return pads_; }
+    // The tanks the computer plays (bits: 1 Blue, 2 Green): the script's keys and pads steer the
+    // other one in a match, as in the window.
+    void setComputerSeats(int seats) { persons_.setComputerSeats(seats); }
     bool hasPendingEvents() const { return !events_.empty(); }
     uint64_t lastEventTime() const;
 
@@ -58,8 +62,8 @@ class HeadlessBackend : public pc::Backend {
   private:
     // Runs every action due by the clock; true when one delivered key bytes.
     bool runDue(pc::Pc& pc);
-    // Bytes from the pads to the keyboard controller.
-    void sendPadBytes(pc::Pc& pc, const std::vector<uint8_t>& bytes);
+    // The person's bytes (the script's keys, the pads) to the keyboard controller.
+    void sendPersonBytes(pc::Pc& pc, const std::vector<uint8_t>& bytes);
     // Throws ProgramStop once when the script's end or the time limit is reached.
     void checkStop();
 
@@ -68,6 +72,7 @@ class HeadlessBackend : public pc::Backend {
     std::map<std::pair<uint64_t, uint64_t>, std::function<void(pc::Pc&)>> events_;
     std::vector<ToneChange> tones_;
     PadMapper pads_;
+    PersonKeys persons_;
     bool inputArrived_ = false;
     bool endReached_ = false;
     uint64_t timeLimit_ = UINT64_MAX;

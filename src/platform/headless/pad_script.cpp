@@ -3,7 +3,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "platform/headless/quoted_text.h"
+#include "platform/quoted_text.h"
 
 namespace platform::headless {
 

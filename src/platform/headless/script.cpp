@@ -5,7 +5,7 @@
 
 #include "platform/headless/key_names.h"
 #include "platform/headless/pad_script.h"
-#include "platform/headless/quoted_text.h"
+#include "platform/quoted_text.h"
 
 namespace platform::headless {
 

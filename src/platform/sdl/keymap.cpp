@@ -1,14 +1,11 @@
 #include "platform/sdl/keymap.h"
 
+#include "platform/comfort_keys.h"
 #include "platform/key_table.h"
 
 namespace platform::sdl {
 
 namespace {
-
-bool isEnter(SDL_Scancode s) {
-    return s == SDL_SCANCODE_RETURN || s == SDL_SCANCODE_KP_ENTER;
-}
 
 void append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
     to.insert(to.end(), bytes.begin(), bytes.end());
@@ -27,10 +24,13 @@ KeyAction KeyRouter::handle(const KeyEvent& event) {
         return action;
     }
     if (event.pressed) {
-        action.togglePause = s == SDL_SCANCODE_PAUSE && !event.repeat;
-        action.volumeStep = s == SDL_SCANCODE_KP_PLUS ? 1 : s == SDL_SCANCODE_KP_MINUS ? -1 : 0;
-        const bool windowKey = s == SDL_SCANCODE_F11 || (isEnter(s) && event.altHeld);
-        if (windowKey) {
+        // SDL's scancodes are the keys' HID usages.
+        const Comfort comfort = comfortKeyOf(s, event.altHeld).comfort;
+        action.togglePause = comfort == Comfort::pause && !event.repeat;
+        action.toggleHelp = comfort == Comfort::help && !event.repeat;
+        action.nextOpponent = comfort == Comfort::opponent && !event.repeat;
+        action.volumeStep = comfort == Comfort::louder ? 1 : comfort == Comfort::softer ? -1 : 0;
+        if (comfort == Comfort::fullScreen) {
             action.toggleFullScreen = !event.repeat;
             // A repeat of an Enter already held by the PC stays the PC's.
             if (!(event.repeat && down_[s])) {

@@ -27,13 +27,16 @@ struct KeyAction {
     std::vector<uint8_t> bytes;  // for the keyboard controller
     bool toggleFullScreen = false;
     bool togglePause = false;
-    int volumeStep = 0;  // +1 louder, -1 softer
+    bool toggleHelp = false;
+    bool nextOpponent = false;  // the title's chooser, if the title is shown
+    int volumeStep = 0;         // +1 louder, -1 softer
 };
 
-// Turns key events into PC bytes. F11 and Alt+Enter belong to the window: Enter is a player's key,
-// so it is held back only while Alt is down, and a repeat never toggles a second time. Pause
-// belongs to the window too (the game has no use for it). Keypad + and - also set the volume, but
-// reach the PC all the same: a key the game may read stays the game's.
+// Turns key events into PC bytes, and the window's own keys (comfort_keys.h) into actions. F11
+// and Alt+Enter belong to the window alone: Enter is a player's key, so it is held back only while
+// Alt is down, and a repeat never toggles a second time. Pause belongs to the window too (the game
+// has no use for it). The others reach the PC all the same: a key the game may read stays the
+// game's. Only the volume keys repeat.
 class KeyRouter {
   public:
     KeyAction handle(const KeyEvent& event);

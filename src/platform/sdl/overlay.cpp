@@ -2,34 +2,66 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 namespace platform::sdl {
 
 namespace {
 
 constexpr int padX = cellWidth, padY = 6, glyphHeight = 16;
+constexpr int topMargin = 6;
+// What fits: two cells of edge and padding each side.
+constexpr int mostCells = screenWidth / cellWidth - 4;
+constexpr int mostLines = (screenHeight - 2 * padY) / glyphHeight - 1;
 
-uint32_t pixelOf(PixelFormat format, uint8_t r, uint8_t g, uint8_t b) {
-    return (uint32_t{r} << format.redShift) | (uint32_t{g} << format.greenShift) |
-           (uint32_t{b} << format.blueShift) | format.alphaMask;
+struct Colours {
+    uint8_t ground[3], edge[3], ink[3];
+};
+// The middle box stands out; the top line is quieter, as it stays while the title is shown.
+constexpr Colours middleColours{{0x10, 0x10, 0x30}, {0xAA, 0xAA, 0xAA}, {0xFF, 0xFF, 0xFF}};
+constexpr Colours topColours{{0x18, 0x18, 0x18}, {0x55, 0x55, 0x55}, {0xC0, 0xC0, 0xC0}};
+
+uint32_t pixelOf(PixelFormat format, const uint8_t (&rgb)[3]) {
+    return (uint32_t{rgb[0]} << format.redShift) | (uint32_t{rgb[1]} << format.greenShift) |
+           (uint32_t{rgb[2]} << format.blueShift) | format.alphaMask;
 }
 
-void draw(const std::string& text, const OverlayArea& area, PixelFormat format, uint32_t* pixels) {
-    const uint32_t ground = pixelOf(format, 0x10, 0x10, 0x30);
-    const uint32_t edge = pixelOf(format, 0xAA, 0xAA, 0xAA);
-    const uint32_t ink = pixelOf(format, 0xFF, 0xFF, 0xFF);
+OverlayArea boxFor(const std::vector<std::string>& lines, int y) {
+    size_t widest = 0;
+    for (const std::string& line : lines) {
+        widest = std::max(widest, line.size());
+    }
+    if (lines.empty() || widest == 0) {
+        return {0, 0, 0, 0};
+    }
+    const int cells = std::min(static_cast<int>(widest), mostCells) + 2;
+    const int count = std::min(static_cast<int>(lines.size()), mostLines);
+    const int h = count * glyphHeight + 2 * padY;
+    return {(screenWidth / cellWidth - cells) / 2 * cellWidth, y < 0 ? (screenHeight - h) / 2 : y,
+            cells * cellWidth, h};
+}
+
+void draw(const std::vector<std::string>& lines, const OverlayArea& area, const Colours& colours,
+          PixelFormat format, uint32_t* pixels) {
+    const uint32_t ground = pixelOf(format, colours.ground);
+    const uint32_t edge = pixelOf(format, colours.edge);
+    const uint32_t ink = pixelOf(format, colours.ink);
     for (int y = area.y; y < area.y + area.h; y++) {
         uint32_t* row = pixels + static_cast<size_t>(y) * screenWidth;
         const bool rim = y == area.y || y == area.y + area.h - 1;
         for (int x = area.x; x < area.x + area.w; x++) {
             row[x] = rim || x == area.x || x == area.x + area.w - 1 ? edge : ground;
         }
-        const int line = y - area.y - padY;
-        if (line < 0 || line >= glyphHeight) {
+        const int inside = y - area.y - padY;
+        const int index = inside / glyphHeight;
+        if (inside < 0 || index >= static_cast<int>(lines.size()) || y >= area.y + area.h - padY) {
             continue;
         }
-        for (size_t i = 0; i < text.size(); i++) {
-            const uint8_t bits = cp437Font[static_cast<uint8_t>(text[i])][line];
+        // Never wider than the box: what does not fit is left out.
+        const std::string& text = lines[static_cast<size_t>(index)];
+        const size_t shown = std::min(text.size(), static_cast<size_t>(mostCells));
+        for (size_t i = 0; i < shown; i++) {
+            const uint8_t bits = cp437Font[static_cast<uint8_t>(text[i])][inside % glyphHeight];
             uint32_t* cell = row + area.x + padX + static_cast<int>(i) * cellWidth;
             for (int b = 0; b < cellWidth; b++) {
                 if ((bits >> (7 - b)) & 1) {
@@ -50,15 +82,12 @@ void mark(const OverlayArea& area, std::vector<ChangedCells>& changes) {
 
 }  // namespace
 
-OverlayArea overlayArea(const std::string& text, bool banner) {
-    if (text.empty()) {
-        return {0, 0, 0, 0};
-    }
-    const int most = screenWidth / cellWidth - 2;
-    const int cells = std::min(static_cast<int>(text.size()), most - 2) + 2;
-    const int h = glyphHeight + 2 * padY;
-    return {(screenWidth / cellWidth - cells) / 2 * cellWidth, banner ? 2 : (screenHeight - h) / 2,
-            cells * cellWidth, h};
+OverlayArea topArea(const Overlay& overlay) {
+    return overlay.top.empty() ? OverlayArea{0, 0, 0, 0} : boxFor({overlay.top}, topMargin);
+}
+
+OverlayArea middleArea(const Overlay& overlay) {
+    return boxFor(overlay.middle, -1);
 }
 
 const uint32_t* OverlayComposer::compose(const ScreenPainter& painter, bool painted,
@@ -68,23 +97,24 @@ const uint32_t* OverlayComposer::compose(const ScreenPainter& painter, bool pain
     if (painted) {
         changes = painter.changes();
     }
-    mark(overlayArea(shown_.centre), changes);
-    mark(overlayArea(shown_.banner, true), changes);
-    mark(overlayArea(overlay.centre), changes);
-    mark(overlayArea(overlay.banner, true), changes);
+    for (const Overlay* o : std::initializer_list<const Overlay*>{&shown_, &overlay}) {
+        mark(topArea(*o), changes);
+        mark(middleArea(*o), changes);
+    }
     shown_ = overlay;
-    if (overlay.centre.empty() && overlay.banner.empty()) {
+    if (overlay.empty()) {
         return painter.pixels();
     }
     copy_.assign(painter.pixels(), painter.pixels() + screenWidth * screenHeight);
-    // Never wider than the picture: what does not fit is left out.
-    const size_t most = screenWidth / cellWidth - 4;
-    for (const auto& [text, banner] :
-         {std::pair{&overlay.centre, false}, {&overlay.banner, true}}) {
-        if (!text->empty()) {
-            const std::string shown = text->substr(0, most);
-            draw(shown, overlayArea(shown, banner), painter.format(), copy_.data());
-        }
+    const OverlayArea top = topArea(overlay);
+    if (!top.empty()) {
+        draw({overlay.top}, top, topColours, painter.format(), copy_.data());
+    }
+    const OverlayArea middle = middleArea(overlay);
+    if (!middle.empty()) {
+        const size_t lines = std::min(overlay.middle.size(), static_cast<size_t>(mostLines));
+        draw({overlay.middle.begin(), overlay.middle.begin() + static_cast<long>(lines)}, middle,
+             middleColours, painter.format(), copy_.data());
     }
     return copy_.data();
 }

@@ -1,5 +1,5 @@
-// Lines the window shows over the picture (paused, the volume, a network game): drawn by the
-// backend into its copy of the picture, never into the PC's video memory.
+// What the window shows over the picture: drawn by the backend into its copy of the picture,
+// never into the PC's video memory.
 #pragma once
 
 #include <string>
@@ -9,23 +9,24 @@
 
 namespace platform::sdl {
 
+struct Overlay {
+    // A quiet line at the top, above what the title and the views show: who the opponent is.
+    std::string top;
+    // A box in the middle: paused, the volume, the help.
+    std::vector<std::string> middle;
+    bool empty() const { return top.empty() && middle.empty(); }
+    bool operator==(const Overlay&) const = default;
+};
+
 // Picture pixels; x and w are whole cells.
 struct OverlayArea {
     int x, y, w, h;
     bool empty() const { return w <= 0 || h <= 0; }
 };
 
-// What is shown: a box in the middle of the picture, and a line at its top edge (which the title
-// leaves empty). Empty texts show nothing.
-struct Overlay {
-    std::string centre;
-    std::string banner;
-    bool operator==(const Overlay&) const = default;
-};
-
-// Where `text` stands: a box in the middle of the picture, or at its top edge for the banner.
-// Empty for no text.
-OverlayArea overlayArea(const std::string& text, bool banner = false);
+// Where the top line and the middle box stand; empty when there is none.
+OverlayArea topArea(const Overlay& overlay);
+OverlayArea middleArea(const Overlay& overlay);
 
 // The picture to show with the overlay on it, and what changed for it to be shown.
 class OverlayComposer {

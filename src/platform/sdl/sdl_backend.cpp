@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/comfort_keys.h"
 #include "platform/sdl/clock.h"
 #include "platform/sdl/termination.h"
 
@@ -19,9 +20,14 @@ constexpr uint64_t longestWaitMicros = 100'000;
 constexpr uint64_t lookIntervalMicros = 1'000;
 // SDL does some housekeeping when it pumps (the screen saver, for one).
 constexpr uint64_t pumpIntervalMicros = 250'000;
+// A window being dragged to a new size changes it many times a second; the size is kept once it
+// has stood this long (or at the end).
+constexpr uint64_t sizeSaveDelayMicros = 700'000;
+// How long into a round against the computer a line says so.
+constexpr uint64_t matchNoticeMicros = 3'000'000;
 }  // namespace
 
-SdlBackend::SdlBackend(const PadLayout& pads) {
+SdlBackend::SdlBackend(const PadLayout& pads) : persons_(pads) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // main() has its own
     // Without this SDL's window surface goes through OpenGL again, which is what the surface
     // path exists to avoid.
@@ -43,12 +49,7 @@ SdlBackend::~SdlBackend() {
 
 void SdlBackend::close() {
     if (window_) {
-        // A size the player never changed is not kept: the next desktop may suit a larger one.
-        const WindowSize size = window_->windowedSize();
-        if (!(size == openedAt_)) {
-            settings_.window = size;
-        }
-        settings_.fullScreen = window_->fullScreen();
+        windowResized();
         saveSettings();
     }
     pads_.reset();
@@ -71,6 +72,72 @@ void SdlBackend::saveSettings() {
     }
 }
 
+void SdlBackend::windowResized() {
+    // A size the player never changed is not kept: the next desktop may suit a larger one.
+    const WindowSize size = window_->windowedSize();
+    if (!(size == openedAt_) && !(size == settings_.window)) {
+        settings_.window = size;
+        saveSizeAt_ = monotonicMicros() + sizeSaveDelayMicros;
+    }
+}
+
+void SdlBackend::toggleFullScreen() {
+    const bool was = window_->fullScreen();
+    window_->toggleFullScreen();
+    tracker_.invalidate();
+    // Where the display has no full screen the player's choice stays as it was.
+    if (window_->fullScreen() != was) {
+        settings_.fullScreen = !was;
+        saveSettings();
+    }
+}
+
+void SdlBackend::setOpponentChooser(OpponentChoice current, std::function<bool()> onTitle,
+                                    OpponentListener chosen) {
+    chooser_ = Chooser{current, std::move(onTitle), std::move(chosen)};
+    persons_.setComputerSeats(current.computerSeat);
+}
+
+void SdlBackend::nextOpponent() {
+    if (!chooser_ || !chooser_->onTitle()) {
+        return;
+    }
+    chooser_->choice = platform::nextOpponent(chooser_->choice);
+    persons_.setComputerSeats(chooser_->choice.computerSeat);
+    settings_.opponent = chooser_->choice;
+    saveSettings();
+    if (chooser_->chosen) {
+        chooser_->chosen(chooser_->choice);
+    }
+}
+
+void SdlBackend::toggleHelp() {
+    if (helpShown_ && pause_.paused()) {
+        helpShown_ = false;
+        if (pause_.cause() == PauseState::Cause::player) {
+            pause_.playerToggle();
+        }
+        return;
+    }
+    helpShown_ = true;
+    if (pause_.cause() == PauseState::Cause::focusLost) {
+        pause_.keyPressed();  // from now on the help's pause, ended as the help is
+    }
+    if (!pause_.paused()) {
+        pause_.playerToggle();
+    }
+}
+
+void SdlBackend::followMode(pc::Pc& pc) {
+    mode_ = padModeOf(pc);
+    // Each round's banner (the plain text screen within a match) says who plays, and the line
+    // stays a moment into the round.
+    if (mode_ == PadMode::play && chooser_ && chooser_->choice.computer() &&
+        pc.video().rowsShown() <= 25) {
+        matchNoticeUntil_ = monotonicMicros() + matchNoticeMicros;
+    }
+}
+
 void SdlBackend::changeVolume(int step) {
     settings_.volume = steppedVolume(settings_.volume, step);
     if (audio_) {
@@ -82,18 +149,43 @@ void SdlBackend::changeVolume(int step) {
 
 Overlay SdlBackend::overlay(uint64_t t) {
     Overlay shown;
-    shown.centre = t < volumeShownUntil_ ? volumeNotice(settings_.volume) : pause_.notice();
-    if (network_) {
-        if (shown.centre.empty()) {
-            shown.centre = network_->notice();
+    if (chooser_ && !stopped_) {
+        if (chooser_->onTitle && chooser_->onTitle()) {
+            shown.top = opponentTitleNotice(chooser_->choice);
+        } else if (mode_ == PadMode::play && (t < matchNoticeUntil_ || pause_.paused())) {
+            shown.top = opponentMatchNotice(chooser_->choice);
         }
-        shown.banner = network_->banner();
+    }
+    if (t < volumeShownUntil_) {
+        shown.middle = {volumeNotice(settings_.volume)};
+    } else if (helpShown_ && pause_.paused()) {
+        shown.middle = helpLines();
+    } else if (const std::string paused = pause_.notice(); !paused.empty()) {
+        shown.middle = {paused};
+    } else if (network_ && !network_->notice().empty()) {
+        shown.middle = {network_->notice()};
+    }
+    if (network_ && shown.top.empty()) {
+        shown.top = network_->banner();
     }
     return shown;
 }
 
+uint64_t SdlBackend::nextTimedChange(uint64_t t) const {
+    uint64_t next = UINT64_MAX;
+    for (const uint64_t at : {volumeShownUntil_, matchNoticeUntil_, saveSizeAt_}) {
+        if (at > t) {
+            next = std::min(next, at);
+        }
+    }
+    return next;
+}
+
 void SdlBackend::followPause(pc::Pc& pc) {
     const uint64_t t = monotonicMicros();
+    if (!pause_.paused()) {
+        helpShown_ = false;
+    }
     if (pause_.paused() && !clock_.stopped()) {
         clock_.stop(t);
         if (audio_ && tone_ != 0) {
@@ -151,7 +243,8 @@ void SdlBackend::checkStop() {
 }
 
 bool SdlBackend::deliver(pc::Pc& pc, const std::vector<uint8_t>& bytes) {
-    for (uint8_t byte : bytes) {
+    followMode(pc);
+    for (uint8_t byte : persons_.filter(bytes, mode_)) {
         pc.keyboardController().receive(byte);
     }
     pc.deliverKeyboardInterrupts();
@@ -159,6 +252,7 @@ bool SdlBackend::deliver(pc::Pc& pc, const std::vector<uint8_t>& bytes) {
 }
 
 bool SdlBackend::followPads(pc::Pc& pc) {
+    followMode(pc);
     const bool sources = pollInputSources(pc);
     if (sources) {
         pc.deliverKeyboardInterrupts();
@@ -180,19 +274,23 @@ bool SdlBackend::handle(pc::Pc& pc, const SDL_Event& event) {
                 KeyEvent{event.key.keysym.scancode, event.type == SDL_KEYDOWN,
                          event.key.repeat != 0, (event.key.keysym.mod & KMOD_ALT) != 0});
             if (action.toggleFullScreen && window_) {
-                window_->toggleFullScreen();
-                tracker_.invalidate();
+                toggleFullScreen();
             }
             if (action.volumeStep != 0) {
                 changeVolume(action.volumeStep);
             }
-            if (action.togglePause && !stopped_) {
+            if (action.toggleHelp && !stopped_) {
+                toggleHelp();
+            } else if (action.togglePause && !stopped_) {
                 pause_.playerToggle();
             } else if (pause_.paused() && event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
                        !action.toggleFullScreen && action.volumeStep == 0) {
                 pause_.keyPressed();
             } else if (network_ && event.type == SDL_KEYDOWN && event.key.repeat == 0) {
                 network_->keyPressed();
+            }
+            if (action.nextOpponent && !stopped_ && !pause_.paused()) {
+                nextOpponent();
             }
             if (action.bytes.empty() || pause_.paused() || clock_.stopped()) {
                 return false;  // a stopped PC takes no keys
@@ -211,9 +309,14 @@ bool SdlBackend::handle(pc::Pc& pc, const SDL_Event& event) {
                         pause_.focusLost();
                     }
                     return true;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    if (window_) {
+                        windowResized();
+                    }
+                    tracker_.invalidate();
+                    return false;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESTORED:
                     tracker_.invalidate();
                     return false;
@@ -276,11 +379,15 @@ void SdlBackend::presentIfChanged(pc::Pc& pc) {
         return;
     }
     const uint64_t t = monotonicMicros();
-    Overlay overlay = this->overlay(t);
-    const bool overlayChanged = overlay != overlayShown_;
+    if (saveSizeAt_ != 0 && t >= saveSizeAt_) {
+        saveSizeAt_ = 0;
+        saveSettings();
+    }
+    Overlay shown = overlay(t);
+    const bool overlayChanged = !(shown == overlayShown_);
     if (tracker_.takeIfChanged(pc.video(), t) || overlayChanged) {
-        if (window_->present(pc.video(), blinkVisibleAt(t), overlay)) {
-            overlayShown_ = std::move(overlay);
+        if (window_->present(pc.video(), blinkVisibleAt(t), shown)) {
+            overlayShown_ = std::move(shown);
         } else {
             tracker_.invalidate();
         }
@@ -315,9 +422,9 @@ bool SdlBackend::waitOnce(pc::Pc& pc, uint64_t deadline) {
     }
     const uint64_t t = monotonicMicros();
     waitFds_.clear();
-    uint64_t until = std::min({deadline, tracker_.nextChangeBy(t), t + longestWaitMicros,
-                               pads_ ? pads_->prepareWait(waitFds_, t) : UINT64_MAX,
-                               volumeShownUntil_ > t ? volumeShownUntil_ : UINT64_MAX});
+    uint64_t until =
+        std::min({deadline, tracker_.nextChangeBy(t), t + longestWaitMicros,
+                  pads_ ? pads_->prepareWait(waitFds_, t) : UINT64_MAX, nextTimedChange(t)});
     // Our own wait is only sound while nothing can be queued already: SDL's queue is empty and
     // no presentation since the last pump can have read events off the connection.
     const bool ownWait =

@@ -6,16 +6,20 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pc/pc.h"
 #include "platform/network_status.h"
+#include "platform/opponent_choice.h"
 #include "platform/pause_state.h"
+#include "platform/person_keys.h"
 #include "platform/renderer.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/event_wait.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/overlay.h"
 #include "platform/sdl/picture_tracker.h"
 #include "platform/sdl/settings.h"
 #include "platform/sdl/window.h"
@@ -55,6 +59,16 @@ class SdlBackend final : public pc::Backend {
     // A network game's notices over the picture; a key dismisses the one of the other's going.
     void setNetworkStatus(NetworkStatus* status) { network_ = status; }
 
+    // The title's opponent chooser: O, while `onTitle` says the title's menu waits for keys,
+    // steps `current` on, keeps it in the settings and tells `chosen`. The choice also decides
+    // which tank the person's keys steer in a match (person_keys.h), and the window says who
+    // plays. Without a chooser (network play) O is a key like any other.
+    using OpponentListener = std::function<void(const OpponentChoice&)>;
+    void setOpponentChooser(OpponentChoice current, std::function<bool()> onTitle,
+                            OpponentListener chosen);
+    // What the settings file held at start, and what was changed since.
+    const Settings& settings() const { return settings_; }
+
   private:
     // Handles one event; true when key bytes reached the PC.
     bool handle(pc::Pc& pc, const SDL_Event& event);
@@ -77,8 +91,18 @@ class SdlBackend final : public pc::Backend {
     // The PC stops or goes on as the pause says: its clock and the speaker.
     void followPause(pc::Pc& pc);
     void changeVolume(int step);
-    // What is shown over the picture now.
+    // H: the help over the picture, the PC paused meanwhile; H again (or Pause) goes on.
+    void toggleHelp();
+    void nextOpponent();
+    // A match has begun or ended: the person's keys and the notice of who plays follow.
+    void followMode(pc::Pc& pc);
+    void toggleFullScreen();
+    // The window's size as the player left it, kept once it has stood for a moment.
+    void windowResized();
+    // What is shown over the picture now (real time).
     Overlay overlay(uint64_t now);
+    // The next moment (real time) at which the overlay or the settings change by themselves.
+    uint64_t nextTimedChange(uint64_t now) const;
     void saveSettings();
 
     std::unique_ptr<Window> window_;
@@ -94,12 +118,23 @@ class SdlBackend final : public pc::Backend {
     bool stopped_ = false;    // a pc::ProgramStop was thrown: from now on only the report is shown
     PauseState pause_;
     std::function<void()> whilePaused_;
+    struct Chooser {
+        OpponentChoice choice;
+        std::function<bool()> onTitle;
+        OpponentListener chosen;
+    };
+    std::optional<Chooser> chooser_;
+    PersonKeys persons_;
+    PadMode mode_ = PadMode::menu;
+    bool helpShown_ = false;
+    uint64_t matchNoticeUntil_ = 0;
     PcClock clock_;
     uint16_t tone_ = 0;  // what the PC's speaker plays
     Settings settings_;
     Settings saved_;  // what the file holds
     WindowSize openedAt_{0, 0};
     bool saveWarned_ = false;  // one warning a run
+    uint64_t saveSizeAt_ = 0;  // 0: nothing waiting
     uint64_t volumeShownUntil_ = 0;
     Overlay overlayShown_;
     NetworkStatus* network_ = nullptr;

@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+
+#include "platform/quoted_text.h"
 
 namespace platform::sdl {
 
@@ -66,8 +70,18 @@ bool parseLine(std::string_view name, std::string_view value, Settings& settings
         settings.fullScreen = value == "yes";
         return true;
     }
+    if (name == "opponent") {
+        const std::optional<OpponentChoice> opponent = opponentFromSetting(value);
+        if (!opponent) {
+            return false;
+        }
+        settings.opponent = *opponent;
+        return true;
+    }
     return false;
 }
+
+constexpr std::string_view names[] = {"volume", "window", "fullscreen", "opponent"};
 
 void warn(std::FILE* warnings, const std::string& path, const char* what) {
     if (warnings != nullptr) {
@@ -76,15 +90,60 @@ void warn(std::FILE* warnings, const std::string& path, const char* what) {
     }
 }
 
+void warnCannotSave(std::FILE* warnings, const std::string& what, const std::string& file,
+                    int error) {
+    if (warnings != nullptr) {
+        std::fprintf(warnings, "zirkovad: the settings are not saved: %s %s: %s\n", what.c_str(),
+                     file.c_str(), std::strerror(error));
+    }
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The folders on the way to `file`, as far as they are missing; the errno of the first that
+// could not be made, or 0.
+int makeFolders(const std::string& file, std::string& failed) {
+    for (size_t slash = file.find('/', 1); slash != std::string::npos;
+         slash = file.find('/', slash + 1)) {
+        const std::string folder = file.substr(0, slash);
+        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            failed = folder;
+            return errno;
+        }
+    }
+    return 0;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = EIO;
+            }
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace
 
-std::optional<Settings> parseSettings(std::string_view text) {
+std::optional<ReadSettings> parseSettings(std::string_view text) {
     if (text.size() > longestFile || text.find('\0') != std::string_view::npos) {
         return std::nullopt;
     }
-    Settings settings;
-    bool seen[3] = {false, false, false};
-    while (!text.empty()) {
+    ReadSettings read;
+    bool seen[std::size(names)] = {};
+    for (int number = 1; !text.empty(); number++) {
         const size_t end = text.find('\n');
         const std::string_view line = trimmed(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
@@ -92,21 +151,21 @@ std::optional<Settings> parseSettings(std::string_view text) {
             continue;
         }
         const size_t equals = line.find('=');
-        if (equals == std::string_view::npos) {
-            return std::nullopt;
+        const std::string_view name =
+            equals == std::string_view::npos ? line : trimmed(line.substr(0, equals));
+        const auto known = std::find(std::begin(names), std::end(names), name);
+        const size_t which = static_cast<size_t>(known - std::begin(names));
+        if (equals != std::string_view::npos && known != std::end(names) && !seen[which] &&
+            parseLine(name, trimmed(line.substr(equals + 1)), read.settings)) {
+            seen[which] = true;
+            continue;
         }
-        const std::string_view name = trimmed(line.substr(0, equals));
-        const int which = name == "volume"       ? 0
-                          : name == "window"     ? 1
-                          : name == "fullscreen" ? 2
-                                                 : -1;
-        if (which < 0 || seen[which] ||
-            !parseLine(name, trimmed(line.substr(equals + 1)), settings)) {
-            return std::nullopt;
+        if (read.badLines++ == 0) {
+            read.firstBadLine = number;
+            read.firstBadText = line;
         }
-        seen[which] = true;
     }
-    return settings;
+    return read;
 }
 
 std::string formatSettings(const Settings& settings) {
@@ -117,6 +176,7 @@ std::string formatSettings(const Settings& settings) {
                 std::to_string(settings.window.h) + "\n";
     }
     text += std::string("fullscreen = ") + (settings.fullScreen ? "yes" : "no") + "\n";
+    text += "opponent = " + opponentSetting(settings.opponent) + "\n";
     return text;
 }
 
@@ -170,47 +230,76 @@ Settings loadSettings(const std::string& path, std::FILE* warnings) {
         text.assign(buffer, got);
     }
     close(fd);
-    const std::optional<Settings> settings = regular ? parseSettings(text) : std::nullopt;
-    if (!settings) {
+    const std::optional<ReadSettings> read = regular ? parseSettings(text) : std::nullopt;
+    if (!read) {
         warn(warnings, path, regular ? "is damaged" : "is not a readable file");
         return {};
     }
-    return *settings;
+    if (read->badLines > 0 && warnings != nullptr) {
+        const std::string more =
+            read->badLines > 1 ? " (and " + std::to_string(read->badLines - 1) + " more)" : "";
+        std::fprintf(warnings,
+                     "zirkovad: settings file %s: line %d %s%s is no setting; that setting has its "
+                     "default, the others are kept\n",
+                     path.c_str(), read->firstBadLine, quoted(read->firstBadText).c_str(),
+                     more.c_str());
+    }
+    return read->settings;
 }
 
 bool saveSettings(const std::string& path, const Settings& settings, std::FILE* warnings) {
     if (path.empty()) {
         return false;
     }
-    // The directories on the way, as far as they are missing.
-    for (size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        mkdir(path.substr(0, slash).c_str(), 0700);
+    // A link (to where the player keeps such files) stays a link: its target is replaced.
+    std::string target = path;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        char* real = realpath(path.c_str(), nullptr);
+        if (real == nullptr) {
+            warnCannotSave(warnings, "cannot follow the link", path, errno);
+            return false;
+        }
+        target = real;
+        std::free(real);
     }
-    const std::string temporary = path + ".new";
+    std::string folder;
+    if (const int error = makeFolders(target, folder); error != 0) {
+        warnCannotSave(warnings, "cannot make the folder", folder, error);
+        return false;
+    }
+    // A name of its own each time: a leftover of an earlier run, whatever it is, is in no way.
+    std::string temporary = target + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        warnCannotSave(warnings, "cannot make a new file in", folderOf(target), errno);
+        return false;
+    }
+    // As the old file was, or as a new file would be.
+    mode_t mode = 0644;
+    if (stat(target.c_str(), &info) == 0) {
+        mode = info.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode &= ~mask;
+    }
     const std::string text = formatSettings(settings);
-    const int fd =
-        open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    bool written = fd >= 0;
-    if (written) {
-        size_t done = 0;
-        while (written && done < text.size()) {
-            const ssize_t n = write(fd, text.data() + done, text.size() - done);
-            written = n > 0 || (n < 0 && errno == EINTR);
-            done += n > 0 ? static_cast<size_t>(n) : 0;
-        }
-        written = fsync(fd) == 0 && written;
-        written = close(fd) == 0 && written;
+    bool written = fchmod(fd, mode) == 0 && writeAll(fd, text) && fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && written) {
+        written = false;
+        error = errno;
     }
-    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        if (fd >= 0) {
-            unlink(temporary.c_str());
-        }
-        if (warnings != nullptr) {
-            std::fprintf(warnings, "zirkovad: cannot save the settings in %s: %s\n", path.c_str(),
-                         std::strerror(error));
-        }
+    if (!written) {
+        unlink(temporary.c_str());
+        warnCannotSave(warnings, "cannot write", temporary, error);
+        return false;
+    }
+    if (rename(temporary.c_str(), target.c_str()) != 0) {
+        error = errno;
+        unlink(temporary.c_str());
+        warnCannotSave(warnings, "cannot replace", target, error);
         return false;
     }
     return true;

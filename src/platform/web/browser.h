@@ -23,6 +23,12 @@ int zw_audio_rate();
 void zw_audio_wanted(int wanted);
 // A line over the picture (paused, the volume); empty hides it. UTF-8.
 void zw_notice(const char* text);
+// The line at the top of the picture (who plays against whom); empty hides it. UTF-8.
+void zw_status(const char* text);
+// The opponent kept from an earlier visit, as the page stored it ("" when none), into `out`
+// of `size` bytes; and a new one to keep.
+void zw_stored_opponent(char* out, int size);
+void zw_store_opponent(const char* text);
 // The volume kept from an earlier visit, as the page stored it, or -1 when none can be read.
 int zw_stored_volume();
 void zw_store_volume(int percent);
@@ -31,6 +37,11 @@ int zw_pads(int32_t* out, int maxPads);
 // The exit report on the page, line by line, then the way to play again.
 void zw_report_line(const char* text, int colour);
 void zw_report_done();
+// A match began (1) or ended (0): the page guards a running match against being left.
+void zw_match_running(int running);
+// The tank the computer plays, 1 Blue or 2 Green, or 0 for none: the page's touch controls
+// follow.
+void zw_computer_seat(int seat);
 // Text for the page in place of the game, when it cannot start.
 void zw_fail(const char* text);
 }

@@ -35,6 +35,15 @@ mergeInto(LibraryManager.library, {
   zw_notice: function (text) {
     zirkovadPage.notice(UTF8ToString(text));
   },
+  zw_status: function (text) {
+    zirkovadPage.status(UTF8ToString(text));
+  },
+  zw_stored_opponent: function (out, size) {
+    stringToUTF8(zirkovadPage.stored('zirkovad.opponent'), out, size);
+  },
+  zw_store_opponent: function (text) {
+    zirkovadPage.store('zirkovad.opponent', UTF8ToString(text));
+  },
   zw_stored_volume: function () {
     return zirkovadPage.storedVolume();
   },
@@ -49,6 +58,12 @@ mergeInto(LibraryManager.library, {
   },
   zw_report_done: function () {
     zirkovadPage.reportDone();
+  },
+  zw_match_running: function (running) {
+    zirkovadPage.matchRunning(running !== 0);
+  },
+  zw_computer_seat: function (seat) {
+    zirkovadPage.computerSeat(seat);
   },
   zw_fail: function (text) {
     zirkovadPage.fail(UTF8ToString(text));

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "pc/cp437.h"
+#include "platform/comfort_keys.h"
 #include "platform/renderer.h"
 #include "platform/volume.h"
 #include "platform/web/browser.h"
@@ -25,8 +26,8 @@ constexpr uint64_t hiddenWaitMicros = 1'000'000;
 constexpr int maxEvents = 256;
 constexpr int maxPads = 4;
 
-// The HID usages of the page's own keys.
-constexpr int pauseUsage = 0x48, keypadMinusUsage = 0x56, keypadPlusUsage = 0x57;
+// Each round's banner against the computer says who plays; the line stays a moment into the round.
+constexpr uint64_t matchNoticeMicros = 3'000'000;
 
 // The notices' characters of code page 437 as the page shows them.
 std::string pageText(const std::string& text) {
@@ -52,7 +53,7 @@ WebBackend* activeBackend() {
     return active;
 }
 
-WebBackend::WebBackend(const PadLayout& pads) : pads_(pads) {
+WebBackend::WebBackend(const PadLayout& pads) : pads_(pads), persons_(pads) {
     active = this;
     lastYield_ = realNow();
     const int stored = zw_stored_volume();
@@ -84,22 +85,88 @@ bool WebBackend::deliverUnlessPaused(pc::Pc& pc, const std::vector<uint8_t>& byt
     return !pause_.paused() && !clock_.stopped() && deliver(pc, bytes);  // a stopped PC takes none
 }
 
-void WebBackend::followPageKeys(int usage, bool pressed, bool repeat) {
+bool WebBackend::followPageKeys(int usage, bool pressed, bool repeat) {
+    // F11 and Alt+Enter never come here: the page keeps them.
+    const ComfortKey key = comfortKeyOf(usage, false);
     if (!pressed) {
-        return;
+        return key.reachesPc;
     }
-    if (usage == pauseUsage) {
-        if (!repeat) {
+    switch (key.comfort) {
+        case Comfort::pause:
+            if (!repeat) {
+                helpShown_ = false;
+                pause_.playerToggle();
+            }
+            return key.reachesPc;
+        case Comfort::louder:
+        case Comfort::softer:
+            changeVolume(key.comfort == Comfort::louder ? 1 : -1);
+            return key.reachesPc;
+        case Comfort::help:
+            if (!repeat) {
+                toggleHelp();
+            }
+            return key.reachesPc;
+        case Comfort::opponent:
+            if (!repeat && !pause_.paused()) {
+                nextOpponent();
+            }
+            break;
+        default:
+            break;
+    }
+    if (!repeat) {
+        pause_.keyPressed();
+    }
+    return key.reachesPc;
+}
+
+// As in the window: the help pauses the game while it is shown.
+void WebBackend::toggleHelp() {
+    if (helpShown_ && pause_.paused()) {
+        helpShown_ = false;
+        if (pause_.cause() == PauseState::Cause::player) {
             pause_.playerToggle();
         }
         return;
     }
-    if (usage == keypadPlusUsage || usage == keypadMinusUsage) {
-        changeVolume(usage == keypadPlusUsage ? 1 : -1);  // and still the PC's key
-        return;
+    helpShown_ = true;
+    if (pause_.cause() == PauseState::Cause::focusLost) {
+        pause_.keyPressed();  // from now on the help's pause, ended as the help is
     }
-    if (!repeat) {
-        pause_.keyPressed();
+    if (!pause_.paused()) {
+        pause_.playerToggle();
+    }
+}
+
+void WebBackend::setOpponentChooser(OpponentChoice current, std::function<bool()> onTitle,
+                                    OpponentListener chosen) {
+    chooser_ = Chooser{current, std::move(onTitle), std::move(chosen)};
+    persons_.setComputerSeats(current.computerSeat);
+    zw_computer_seat(current.computerSeat);
+}
+
+void WebBackend::nextOpponent() {
+    if (!chooser_ || !chooser_->onTitle()) {
+        return;  // only the title's menu reads no O
+    }
+    chooser_->choice = platform::nextOpponent(chooser_->choice);
+    persons_.setComputerSeats(chooser_->choice.computerSeat);
+    zw_computer_seat(chooser_->choice.computerSeat);
+    if (chooser_->chosen) {
+        chooser_->chosen(chooser_->choice);
+    }
+}
+
+void WebBackend::followMode(pc::Pc& pc) {
+    const PadMode mode = padModeOf(pc);
+    if (mode != mode_) {
+        mode_ = mode;
+        zw_match_running(mode == PadMode::play ? 1 : 0);
+    }
+    if (mode == PadMode::play && chooser_ && chooser_->choice.computer() &&
+        pc.video().rowsShown() <= 25) {
+        matchNoticeUntil_ = realNow() + matchNoticeMicros;
     }
 }
 
@@ -110,11 +177,35 @@ void WebBackend::changeVolume(int steps) {
     volumeShownUntil_ = realNow() + volumeShownMicros;
 }
 
-void WebBackend::showNotice(uint64_t t) {
-    std::string text = t < volumeShownUntil_ ? volumeNotice(volume_) : pause_.notice();
-    if (text != noticeShown_) {
-        zw_notice(pageText(text).c_str());
-        noticeShown_ = std::move(text);
+void WebBackend::showNotices(uint64_t t) {
+    if (!pause_.paused()) {
+        helpShown_ = false;
+    }
+    std::string middle;
+    if (t < volumeShownUntil_) {
+        middle = volumeNotice(volume_);
+    } else if (helpShown_) {
+        for (const std::string& line : helpLines()) {
+            middle += (middle.empty() ? "" : "\n") + line;
+        }
+    } else {
+        middle = pause_.notice();
+    }
+    if (middle != noticeShown_) {
+        zw_notice(pageText(middle).c_str());
+        noticeShown_ = std::move(middle);
+    }
+    std::string top;
+    if (chooser_) {
+        if (chooser_->onTitle && chooser_->onTitle()) {
+            top = opponentTitleNotice(chooser_->choice);
+        } else if (mode_ == PadMode::play && (t < matchNoticeUntil_ || pause_.paused())) {
+            top = opponentMatchNotice(chooser_->choice);
+        }
+    }
+    if (top != topShown_) {
+        zw_status(pageText(top).c_str());
+        topShown_ = std::move(top);
     }
 }
 
@@ -129,7 +220,7 @@ void WebBackend::followPause(pc::Pc& pc) {
         // let them go already).
         if (pause_.cause() != PauseState::Cause::focusLost) {
             pads_.forgetHeld();
-            deliver(pc, keys_.allUp());
+            deliver(pc, persons_.filter(keys_.allUp(), mode_));
         }
     } else if (!pause_.paused() && clock_.stopped()) {
         clock_.start(t);
@@ -146,7 +237,14 @@ void WebBackend::holdWhilePaused(pc::Pc& pc) {
 }
 
 bool WebBackend::takeInput(pc::Pc& pc) {
-    bool input = deliverUnlessPaused(pc, pads_.follow(padModeOf(pc)));
+    followMode(pc);
+    // Against the computer the person's keys and pads steer the person's tank alone.
+    bool input = deliverUnlessPaused(pc, persons_.filter(pads_.follow(mode_), mode_));
+    // As on every backend the computer looks at each pump, so it acts on the same frames.
+    if (!pause_.paused() && !clock_.stopped() && pollInputSources(pc)) {
+        pc.deliverKeyboardInterrupts();
+        input = true;
+    }
     words_.resize(maxEvents);
     bool lookAtPads = false;
     for (;;) {
@@ -157,8 +255,11 @@ bool WebBackend::takeInput(pc::Pc& pc) {
                 case BrowserEvent::key: {
                     const int usage = static_cast<int>(word & 0xFF);
                     const bool pressed = (word & 0x100) != 0;
-                    followPageKeys(usage, pressed, (word & 0x200) != 0);
-                    input = deliverUnlessPaused(pc, keys_.handle(usage, pressed)) || input;
+                    if (followPageKeys(usage, pressed, (word & 0x200) != 0)) {
+                        input = deliverUnlessPaused(
+                                    pc, persons_.filter(keys_.handle(usage, pressed), mode_)) ||
+                                input;
+                    }
                     break;
                 }
                 case BrowserEvent::allKeysUp:
@@ -166,7 +267,7 @@ bool WebBackend::takeInput(pc::Pc& pc) {
                         audio_.speaker(realNow(), 0);  // hidden: no tone goes on meanwhile
                     }
                     pads_.forgetHeld();
-                    input = deliver(pc, keys_.allUp()) || input;
+                    input = deliver(pc, persons_.filter(keys_.allUp(), mode_)) || input;
                     if (padModeOf(pc) == PadMode::play) {
                         pause_.focusLost();
                     }
@@ -186,7 +287,9 @@ bool WebBackend::takeInput(pc::Pc& pc) {
     if (lookAtPads || pads_.connected()) {
         words_.resize(maxPads * padStateWords);
         const int count = zw_pads(words_.data(), maxPads);
-        input = deliverUnlessPaused(pc, pads_.update(words_.data(), count, padModeOf(pc))) || input;
+        input = deliverUnlessPaused(
+                    pc, persons_.filter(pads_.update(words_.data(), count, mode_), mode_)) ||
+                input;
     }
     return input;
 }
@@ -194,7 +297,7 @@ bool WebBackend::takeInput(pc::Pc& pc) {
 void WebBackend::presentIfVisible(pc::Pc& pc) {
     const uint64_t t = realNow();
     audio_.idle(t);
-    showNotice(t);
+    showNotices(t);
     if (zw_page_visible() == 0) {
         return;  // a hidden tab draws nothing; it is drawn whole when shown again
     }

@@ -3,11 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pc/pc.h"
+#include "platform/opponent_choice.h"
 #include "platform/pause_state.h"
+#include "platform/person_keys.h"
 #include "platform/web/canvas_presenter.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_keys.h"
@@ -29,24 +33,36 @@ class WebBackend final : public pc::Backend {
     // The page's own clock, which the audio output and the page's timers run on.
     static uint64_t realNow();
 
-    // As in the window: the Pause key, and the page losing the keyboard or being hidden in a
-    // match, stop the PC (no ticks, no sound, no keys) until it goes on where it stopped.
+    // As in the window: the Pause key or P, and the page losing the keyboard or being hidden in
+    // a match, stop the PC (no ticks, no sound, no keys) until it goes on where it stopped.
     PauseState& pause() { return pause_; }
+
+    // The title's opponent chooser (O): `onTitle` tells when the title's menu waits, `chosen`
+    // takes each new choice. Against the computer the person's keys follow it.
+    using OpponentListener = std::function<void(OpponentChoice)>;
+    void setOpponentChooser(OpponentChoice current, std::function<bool()> onTitle,
+                            OpponentListener chosen);
 
     // For the page: the speaker's next block, and the last picture shown.
     WebAudio& audio() { return audio_; }
     const uint32_t* picture() const { return canvas_.picture(); }
 
   private:
-    // Takes the browser's events and the pads; true when key bytes reached the PC.
+    // Takes the browser's events, the pads and the computer players' keys; true when key bytes
+    // reached the PC.
     bool takeInput(pc::Pc& pc);
     bool deliver(pc::Pc& pc, const std::vector<uint8_t>& bytes);
     void presentIfVisible(pc::Pc& pc);
     // Shows the picture and sleeps until `until` (real time) at the latest; true when key
     // bytes arrived.
     bool yieldOnce(pc::Pc& pc, uint64_t until, bool wakeOnInput);
-    // A key of the page's own (Pause, keypad + and -); false for the PC's keys.
-    void followPageKeys(int usage, bool pressed, bool repeat);
+    // The keys the page answers itself (pause, volume, help, the opponent); true when the key
+    // still reaches the PC.
+    bool followPageKeys(int usage, bool pressed, bool repeat);
+    void toggleHelp();
+    void nextOpponent();
+    // A match began or ended, or a round's banner is shown.
+    void followMode(pc::Pc& pc);
     // Bytes for the PC, unless it stands still.
     bool deliverUnlessPaused(pc::Pc& pc, const std::vector<uint8_t>& bytes);
     // The PC stops or goes on as the pause says: its clock and the speaker.
@@ -54,7 +70,7 @@ class WebBackend final : public pc::Backend {
     // Returns once the PC is no longer paused, waiting on the browser meanwhile.
     void holdWhilePaused(pc::Pc& pc);
     void changeVolume(int steps);
-    void showNotice(uint64_t now);
+    void showNotices(uint64_t now);
 
     WebKeys keys_;
     WebPads pads_;
@@ -67,7 +83,17 @@ class WebBackend final : public pc::Backend {
     uint16_t tone_ = 0;  // what the PC's speaker plays
     int volume_;
     uint64_t volumeShownUntil_ = 0;
-    std::string noticeShown_;
+    std::string noticeShown_, topShown_;
+    PadMode mode_ = PadMode::menu;
+    bool helpShown_ = false;
+    struct Chooser {
+        OpponentChoice choice;
+        std::function<bool()> onTitle;
+        OpponentListener chosen;
+    };
+    std::optional<Chooser> chooser_;
+    PersonKeys persons_;
+    uint64_t matchNoticeUntil_ = 0;
 };
 
 // The backend the page's callbacks reach; set while one exists.

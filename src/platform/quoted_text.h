@@ -1,11 +1,11 @@
-// Text from a script or the command line, made safe to show in an error line.
+// Text from a script, the command line or the page's address, made safe to show in an error line.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace platform::headless {
+namespace platform {
 
 // The most bytes of `text` that an error line shows.
 inline constexpr size_t quotedTextLimit = 40;
@@ -15,4 +15,4 @@ inline constexpr size_t quotedTextLimit = 40;
 // (\xNN, \", \\): a bad line cannot flood standard error or reach the terminal as escape codes.
 std::string quoted(std::string_view text);
 
-}  // namespace platform::headless
+}  // namespace platform

@@ -1,6 +1,6 @@
-#include "platform/headless/quoted_text.h"
+#include "platform/quoted_text.h"
 
-namespace platform::headless {
+namespace platform {
 
 std::string quoted(std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
@@ -26,4 +26,4 @@ std::string quoted(std::string_view text) {
     return out;
 }
 
-}  // namespace platform::headless
+}  // namespace platform

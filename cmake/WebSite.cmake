@@ -1,0 +1,20 @@
+# Run as a script after the page is built (cmake -DSITE=... -DTEMPLATE=... -P WebSite.cmake):
+# writes the service worker into the site with the list of the site's files and a cache named
+# by their contents, so that each build is kept whole and replaces the one before.
+file(GLOB files RELATIVE ${SITE} ${SITE}/*)
+list(REMOVE_ITEM files sw.js)
+list(SORT files)
+set(contents "")
+set(names "")
+foreach(name ${files})
+  file(SHA256 ${SITE}/${name} hash)
+  string(APPEND contents "${name} ${hash}\n")
+  string(APPEND names "  '${name}',\n")
+endforeach()
+string(SHA256 build "${contents}")
+string(SUBSTRING ${build} 0 16 build)
+file(READ ${TEMPLATE} text)
+string(REPLACE "@BUILD@" "${build}" text "${text}")
+string(REPLACE "  '@FILES@',\n" "${names}" text "${text}")
+file(WRITE ${SITE}/sw.js.new "${text}")
+file(RENAME ${SITE}/sw.js.new ${SITE}/sw.js)
