@@ -254,7 +254,10 @@ case $case in
         spam_pid=$!
         pids+=($spam_pid)
         sleep 4  # the spam fills the host's room for callers meanwhile, and goes on
+        joining=$(date +%s%N)
         start_joiner
+        wait_for "$work/host.err" "the other player joined"
+        echo "the joiner got in after $((($(date +%s%N) - joining) / 1000000)) ms of spam"
         ip netns exec "$c" "$py" "$here/net_attacker.py" match "zk${id}p3" 10.77.0.1 "$port" \
             10.77.0.2 25 >"$work/attack.out" 2>"$work/attack.err" &
         attack_pid=$!

@@ -75,11 +75,13 @@ one_line_on_stderr() {
 
 case $case_name in
     audio)
-        # An unknown driver, a sound server that is not there, a sound card that is not there:
-        # the game plays silently and says so once.
+        # An unknown driver, a sound server that is not there (asked for through SDL, or the
+        # game's own output and then SDL's drivers in turn), a sound card that is not there: the
+        # game plays silently and says so once.
         x11_start 1024x768
         for setting in "SDL_AUDIODRIVER=nonexistent" \
             "SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=unix:$x11_work/no-such-server" \
+            "SDL_AUDIODRIVER= PULSE_SERVER=unix:$x11_work/no-such-server AUDIODEV=hw:99,0" \
             "SDL_AUDIODRIVER=alsa AUDIODEV=hw:99,0"; do
             # shellcheck disable=SC2086 # the setting is words on purpose
             game_start "$game" $setting
