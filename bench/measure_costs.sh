@@ -112,7 +112,8 @@ if command -v pulseaudio >/dev/null; then
         sleep 0.1
     done
     [ -S "$pulse_dir/native" ] || x11_fail "PulseAudio did not start: $(tail -n3 "$pulse_dir/log")"
-    game_start "$game" SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$pulse_dir/native"
+    # The game's own output (no SDL driver named), as a player's game finds the server.
+    game_start "$game" SDL_AUDIODRIVER= PULSE_SERVER="unix:$pulse_dir/native"
     run_phases "PulseAudio (game + server)" "$pulse_pid"
     [ -s "$x11_work/game.err" ] && echo "  (the game said: $(head -n1 "$x11_work/game.err"))"
     # How late tones start through the same server, recorded from the null sink's monitor in
@@ -121,7 +122,7 @@ if command -v pulseaudio >/dev/null; then
         rate=$(PULSE_SERVER="unix:$pulse_dir/native" pactl list short sinks | grep -o '[0-9]*Hz' |
             head -n1 | tr -d Hz)
         echo "sound lag through PulseAudio, $lag_seconds s of frames (sound_lag_probe):"
-        SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$pulse_dir/native" "$lag_probe" \
+        SDL_AUDIODRIVER= PULSE_SERVER="unix:$pulse_dir/native" "$lag_probe" \
             "$lag_seconds" "$rate" command "parec -d null.monitor --format=float32le --channels=1 \
             --rate=$rate --latency-msec=11 --raw" 2>/dev/null | sed 's/^/  /'
     fi

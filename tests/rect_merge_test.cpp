@@ -96,4 +96,35 @@ TEST(RectMerge, FarApartChangesStayApartAndFewAreKept) {
     EXPECT_EQ(few[1].x, 500);
 }
 
+TEST(RectMerge, RowsCoverEveryChangeInWholeRowsAndJoinWhereClose) {
+    struct Case {
+        std::vector<TargetRect> changed;
+        std::vector<std::pair<int, int>> rows;  // first row, row count of each band
+    };
+    const std::vector<Case> cases = {
+        {{}, {}},
+        {{{10, 10, 5, 5}, {20, 20, 0, 5}}, {{10, 5}}},
+        // Both views and a meter below: one band; a change far below stays apart.
+        {{{40, 100, 600, 600}, {660, 120, 600, 580}, {300, 705, 20, 8}, {700, 900, 4, 4}},
+         {{100, 613}, {900, 4}}},
+        // Out of order and overlapping; a gap of exactly the joining distance still joins.
+        {{{5, 500, 10, 10}, {5, 200, 10, 100}, {900, 250, 10, 10}, {0, 542, 1, 1}},
+         {{200, 100}, {500, 43}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<TargetRect> rows = c.changed;
+        platform::mergeIntoRows(rows, width, 32);
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (size_t i = 0; i < rows.size(); i++) {
+            EXPECT_EQ(rows[i].x, 0);
+            EXPECT_EQ(rows[i].w, width);
+            EXPECT_EQ(std::make_pair(rows[i].y, rows[i].h), c.rows[i]) << i;
+        }
+        const std::vector<bool> before = coverage(c.changed), after = coverage(rows);
+        for (size_t i = 0; i < before.size(); i++) {
+            ASSERT_TRUE(!before[i] || after[i]) << i;
+        }
+    }
+}
+
 }  // namespace

@@ -79,4 +79,22 @@ void mergeRects(std::vector<TargetRect>& rects) {
     }
 }
 
+void mergeIntoRows(std::vector<TargetRect>& rects, int width, int joinRows) {
+    std::sort(rects.begin(), rects.end(),
+              [](const TargetRect& a, const TargetRect& b) { return a.y < b.y; });
+    size_t kept = 0;
+    for (const TargetRect& r : rects) {
+        if (r.w <= 0 || r.h <= 0) {
+            continue;
+        }
+        if (kept > 0 && r.y <= rects[kept - 1].y + rects[kept - 1].h + joinRows) {
+            TargetRect& band = rects[kept - 1];
+            band.h = std::max(band.h, r.y + r.h - band.y);
+        } else {
+            rects[kept++] = TargetRect{0, r.y, width, r.h};
+        }
+    }
+    rects.resize(kept);
+}
+
 }  // namespace platform

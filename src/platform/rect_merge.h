@@ -15,4 +15,9 @@ inline constexpr int mergedRectsMost = 8;
 // joining first the ones whose bounding box adds the least area besides their own.
 void mergeRects(std::vector<TargetRect>& rects);
 
+// Replaces `rects` by whole rows, `width` pixels wide from x = 0, that cover every pixel they
+// covered: an X server copies a full-width part of an image with one memory move per row, and
+// a narrower one through a far slower general copy. Bands less than `joinRows` apart become one.
+void mergeIntoRows(std::vector<TargetRect>& rects, int width, int joinRows);
+
 }  // namespace platform

@@ -75,11 +75,13 @@ one_line_on_stderr() {
 
 case $case_name in
     audio)
-        # An unknown driver, a sound server that is not there, a sound card that is not there:
-        # the game plays silently and says so once.
+        # An unknown driver, a sound server that is not there (asked for through SDL, or the
+        # game's own output and then SDL's drivers in turn), a sound card that is not there: the
+        # game plays silently and says so once.
         x11_start 1024x768
         for setting in "SDL_AUDIODRIVER=nonexistent" \
             "SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=unix:$x11_work/no-such-server" \
+            "SDL_AUDIODRIVER= PULSE_SERVER=unix:$x11_work/no-such-server AUDIODEV=hw:99,0" \
             "SDL_AUDIODRIVER=alsa AUDIODEV=hw:99,0"; do
             # shellcheck disable=SC2086 # the setting is words on purpose
             game_start "$game" $setting
@@ -230,7 +232,7 @@ EOF
     display_lost)
         # The window destroyed by another client, the connection to the X server cut, the server
         # gone, each in the middle of a match: the report of an unexpected stop, once, status 1,
-        # and none of Xlib's own lines.
+        # none of Xlib's own lines, and one of ours that says why.
         [ -x "$close_request" ] || x11_fail "no close_request tool"
         expected=$'Error: (unexpected error)\nProgram ZIRKOVAD aborting...'
         for how in destroy kill-client kill-server; do
@@ -252,6 +254,8 @@ EOF
                 x11_fail "$how: standard output is not the report once: $(cat -A "$x11_work/game.out")"
             grep -q 'X Error\|XIO\|X connection' "$x11_work/game.err" &&
                 x11_fail "$how: Xlib's own message on standard error"
+            grep -q '^zirkovad: the display was lost' "$x11_work/game.err" ||
+                x11_fail "$how: standard error does not say the display was lost: $(cat "$x11_work/game.err")"
         done
         ;;
     *)

@@ -57,6 +57,14 @@ int streamRate(int deviceRate) {
 }
 
 Audio::Audio() {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (driver == nullptr || *driver == 0) {
+        pulse_ = PulseOutput::connect();
+        if (pulse_) {
+            available_ = true;
+            return;
+        }
+    }
     setenv("PULSE_LATENCY_MSEC", pulseLatencyMillis, 0);  // a user's own choice stays
     int status = 0;
     {
@@ -126,6 +134,11 @@ void Audio::finishClosing() {
 }
 
 void Audio::close() {
+    if (pulse_) {
+        pulse_.reset();
+        available_ = false;
+        return;
+    }
     closeDevice();
     finishClosing();
     if (available_) {
@@ -136,6 +149,10 @@ void Audio::close() {
 
 void Audio::speaker(uint64_t now, uint16_t hz) {
     if (!available_) {
+        return;
+    }
+    if (pulse_) {
+        pulse_->speaker(schedule_.place(now), hz);
         return;
     }
     lastChange_ = now;
@@ -157,7 +174,18 @@ void Audio::speaker(uint64_t now, uint16_t hz) {
     stream_.push(StampedTone{schedule_.place(now), hz});  // full only if the callback stalled
 }
 
+void Audio::setVolume(float gain) {
+    stream_.setVolume(gain);
+    if (pulse_) {
+        pulse_->setVolume(stream_.volume());
+    }
+}
+
 void Audio::idle(uint64_t now) {
+    if (pulse_) {
+        pulse_->idle(now);
+        return;
+    }
     if (device_ != 0 && silent_ && now - lastChange_ > sleepAfterMicros && !stream_.waiting()) {
         closeDevice();
     }

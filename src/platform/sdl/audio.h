@@ -4,8 +4,10 @@
 #include <SDL_audio.h>
 
 #include <cstdint>
+#include <memory>
 #include <thread>
 
+#include "platform/sdl/pulse_output.h"
 #include "platform/speaker_stream.h"
 #include "platform/speaker_timeline.h"
 
@@ -16,7 +18,9 @@ int streamRate(int deviceRate);
 
 class Audio {
   public:
-    // Opens the default device; on failure writes one warning line and stays silent.
+    // Plays through the PulseAudio server where one answers and SDL_AUDIODRIVER names no
+    // driver, else opens SDL's default device; without either writes one warning line and stays
+    // silent.
     Audio();
     ~Audio();
     Audio(const Audio&) = delete;
@@ -27,9 +31,9 @@ class Audio {
     // The game read the timer: the changes after this belong to a new frame.
     void newFrame() { schedule_.newFrame(); }
     // 0 (silent) to 1 (full); takes effect within a few milliseconds, without a click.
-    void setVolume(float gain) { stream_.setVolume(gain); }
+    void setVolume(float gain);
     float volume() const { return stream_.volume(); }
-    // Samples per callback of the device last opened (0: none yet).
+    // Samples per callback of the SDL device last opened (0: none yet, or the PulseAudio output).
     int blockSamples() const { return blockSamples_; }
     // Closes the device once the speaker has long been off, so an idle game wakes nothing (a
     // paused device still keeps the sound server busy). The next tone opens it again.
@@ -44,7 +48,8 @@ class Audio {
     static void callback(void* self, Uint8* stream, int length);
     void fill(float* out, int count);
 
-    bool available_ = false;  // a device could be opened at start
+    bool available_ = false;              // a device could be opened at start
+    std::unique_ptr<PulseOutput> pulse_;  // instead of SDL's device
     SDL_AudioDeviceID device_ = 0;
     std::thread closing_;   // closes the last device
     bool playing_ = false;  // the open device is unpaused

@@ -14,6 +14,10 @@ namespace platform::sdl {
 
 namespace {
 
+// Changed rows this close go out as one band: each image put costs the display server about as
+// much as copying this many whole rows.
+constexpr int rowsJoined = 48;
+
 class SurfacePresenter final : public Presenter {
   public:
     explicit SurfacePresenter(SDL_Window* window) : window_(window) {
@@ -68,16 +72,20 @@ class SurfacePresenter final : public Presenter {
         if (SDL_MUSTLOCK(canvas)) {
             SDL_UnlockSurface(canvas);
         }
-        mergeRects(written_);
-        rects_.clear();
-        for (const TargetRect& rect : written_) {
-            rects_.push_back(SDL_Rect{target.x + rect.x, target.y + rect.y, rect.w, rect.h});
-        }
         if (canvas != surface) {
-            for (const SDL_Rect& rect : rects_) {
-                SDL_Rect from{rect.x - target.x, rect.y - target.y, rect.w, rect.h}, into = rect;
+            mergeRects(written_);
+            for (const TargetRect& rect : written_) {
+                SDL_Rect from{rect.x, rect.y, rect.w, rect.h};
+                SDL_Rect into{target.x + rect.x, target.y + rect.y, rect.w, rect.h};
                 SDL_BlitSurface(canvas, &from, surface, &into);
             }
+        }
+        // The window surface holds the whole picture, its borders too: whole rows of it show
+        // the same pixels as the changed parts alone, and cost the display server less.
+        mergeIntoRows(written_, surface->w, rowsJoined);
+        rects_.clear();
+        for (const TargetRect& rect : written_) {
+            rects_.push_back(SDL_Rect{0, target.y + rect.y, rect.w, rect.h});
         }
         bool shown;
         if (all) {
