@@ -20,7 +20,6 @@
 #include "play/match.h"
 #include "rounds/round_state.h"
 #include "support/scripted_players.h"
-#include "world/world.h"
 
 namespace {
 
@@ -28,7 +27,6 @@ struct Watch {
     scripted::ScriptedPlayer* scripts[3] = {};
     opponent::ComputerPlayer* computers[3] = {};
     int traceEvery = 0;  // frames between lines on stderr; 0 none
-    int dumpAt = -1;     // the frame at which to draw the computer's map on stderr
     int frames = 0;
     int firstSight = -1;
     std::string endings;
@@ -64,55 +62,6 @@ void observe(const rounds::RoundState& state, int, int, void* context) {
             }
         }
         std::fprintf(stderr, "\n");
-    }
-    if (watch.dumpAt == watch.frames) {
-        for (int y = state.tankY[1] - 4; y <= state.tankY[1] + 4; y++) {
-            for (int x = state.tankX[1] - 30; x <= state.tankX[1] + 4; x++) {
-                std::fputc("0123456789abcdef"[world::worldGet(static_cast<int16_t>(x),
-                                                              static_cast<int16_t>(y)) &
-                                              15],
-                           stderr);
-            }
-            std::fputc('\n', stderr);
-        }
-        if (const opponent::ComputerPlayer* computer = watch.computers[1]) {
-            for (int y = state.tankY[1] - 4; y <= state.tankY[1] + 4; y++) {
-                for (int x = state.tankX[1] - 30; x <= state.tankX[1] + 4; x++) {
-                    const int mx = x - state.baseX[1] + opponent::TerrainMap::origin.x;
-                    const int my = y - state.baseY[1] + opponent::TerrainMap::origin.y;
-                    const uint8_t c = computer->map().at(mx, my);
-                    std::fputc(c == 255 ? '?' : "0123456789abcdef"[c & 15], stderr);
-                }
-                std::fputc('\n', stderr);
-            }
-        }
-        for (int p = 1; p <= 2; p++) {
-            if (const opponent::ComputerPlayer* computer = watch.computers[p]) {
-                // The computer's map around it: . open, d dirt, # solid, ? unknown; passages in
-                // capitals where a cell's centre lies (O open, D dirt, X blocked, U unknown).
-                const opponent::TerrainMap& map = computer->map();
-                const opponent::Point at = computer->position();
-                for (const opponent::Point& step : computer->brain().navigator().path()) {
-                    std::fprintf(stderr, "(%d,%d) ", step.x - at.x, step.y - at.y);
-                }
-                std::fprintf(stderr, "\n");
-                for (int y = at.y - 30; y <= at.y + 30; y++) {
-                    for (int x = at.x - 40; x <= at.x + 40; x++) {
-                        char c = "od#?"[static_cast<int>(map.groundAt(x, y))];
-                        c = c == 'o' ? '.' : c;
-                        const int column = (x + 2) / 4, row = (y + 2) / 4;
-                        if (map.passageCentre(column, row) == opponent::Point{x, y}) {
-                            c = "XODU"[static_cast<int>(map.passage(column, row))];
-                        }
-                        if (x == at.x && y == at.y) {
-                            c = '@';
-                        }
-                        std::fputc(c, stderr);
-                    }
-                    std::fputc('\n', stderr);
-                }
-            }
-        }
     }
     for (scripted::ScriptedPlayer* script : watch.scripts) {
         if (script != nullptr) {
@@ -178,9 +127,6 @@ int main(int argc, char** argv) {
         }
         if (const char* trace = std::getenv("OPPONENT_TRACE")) {
             watch.traceEvery = std::atoi(trace);
-        }
-        if (const char* dump = std::getenv("OPPONENT_DUMP")) {
-            watch.dumpAt = std::atoi(dump);
         }
         play::setFrameObserver(&observe, &watch);
         session.run(script, [](const std::string&, pc::Pc&, uint64_t) {});

@@ -6,7 +6,7 @@
 # each of normal:random, hard:normal, normal:easy and hard:hard. JOBS matches run at once
 # (default 4); a match still running MINUTES of game time after its start (default 60) counts
 # as won by nobody; FIRST_SEED (default 1) moves the seeds. Prints, per pairing, how often FIRST
-# won, how many matches nobody won, the median frames until the tanks first saw each other and
+# won (also by the side it played), how many matches nobody won, the median frames until the tanks first saw each other and
 # of a whole match, and how the rounds ended (E energy, S shot).
 set -eu
 build=${1:?usage: opponent_rates.sh BUILD_DIR [MATCHES] [PAIRING...]}
@@ -45,7 +45,10 @@ for pairing in $pairings; do
     energy=$(awk '{ n += gsub(/E/, "", $7) } END { print n + 0 }' "$work/$pairing")
     shot=$(awk '{ n += gsub(/S/, "", $7) } END { print n + 0 }' "$work/$pairing")
     unfinished=$(awk '$2 == "none" { n++ } END { print n + 0 }' "$work/$pairing")
-    echo "$first vs $second: $first won $won of $total ($((1000 * won / total / 10)).$((1000 * won / total % 10)) %)," \
+    sides=$(awk '{ n[$8]++; if ($2 == $8) w[$8]++ }
+                 END { printf "as blue %d of %d, as green %d of %d", w["blue"], n["blue"], w["green"], n["green"] }' \
+            "$work/$pairing")
+    echo "$first vs $second: $first won $won of $total ($((1000 * won / total / 10)).$((1000 * won / total % 10)) %; $sides)," \
          "unfinished $unfinished; median frames to first sight $sight, match $length;" \
          "rounds ended by energy $energy, by shot $shot"
     if [ -n "${KEEP:-}" ]; then

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -72,6 +73,40 @@ void checkArguments(const std::string& rest) {
     }
 }
 
+// Checked in little memory and read as it plays, a script gives what parsing it whole gives:
+// the same error, or the same end and the same events in the same order.
+void checkReadAsItPlays(const std::string& script,
+                        const std::variant<hl::Script, hl::ScriptError>& whole) {
+    std::istringstream checkIn(script);
+    const auto checked = hl::checkScript(checkIn);
+    if (const auto* error = std::get_if<hl::ScriptError>(&whole)) {
+        const auto* same = std::get_if<hl::ScriptError>(&checked);
+        if (same == nullptr || same->line != error->line || same->message != error->message) {
+            std::abort();
+        }
+        return;
+    }
+    const hl::Script& s = std::get<hl::Script>(whole);
+    const auto* summary = std::get_if<hl::ScriptSummary>(&checked);
+    if (summary == nullptr || summary->endTick != s.endTick ||
+        summary->expectExit != s.expectExit) {
+        std::abort();
+    }
+    std::istringstream playIn(script);
+    hl::ScriptStream stream(playIn);
+    for (const hl::ScriptEvent& event : s.events) {
+        const std::optional<hl::ScriptEvent> next = stream.next();
+        if (!next || next->kind != event.kind || next->tick != event.tick ||
+            next->bytes != event.bytes || next->name != event.name ||
+            next->pad.kind != event.pad.kind || next->pad.pad != event.pad.pad) {
+            std::abort();
+        }
+    }
+    if (stream.next() || !stream.error().empty()) {
+        std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -87,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream in(script);
     const auto parsed = hl::parseScript(in);
     const auto* error = std::get_if<hl::ScriptError>(&parsed);
+    checkReadAsItPlays(script, parsed);
     if (error == nullptr) {
         const hl::Script& s = std::get<hl::Script>(parsed);
         if (s.endTick > hl::maxScriptTicks) {

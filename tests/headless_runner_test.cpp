@@ -1,6 +1,7 @@
 // The zirkovad-headless binary as a bug report or CI job runs it: arguments, scripts, dumps,
 // the exit report on standard output and the exit= line.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -148,6 +149,46 @@ TEST_F(HeadlessRunner, ScriptErrorsNameTheFileAndLine) {
         endless.err.substr(0, 78),
         "zirkovad-headless: /dev/zero:1: line longer than 4096 bytes: \"\\x00\\x00\\x00\\x00");
     EXPECT_EQ(std::count(endless.err.begin(), endless.err.end(), '\n'), 1);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
+// Scripts are read as they play: one at the bounds, typing for almost all of its week, and one
+// of millions of key changes all at once, each stay within about 64 MB at the peak.
+TEST_F(HeadlessRunner, ScriptsAtTheBoundsStayWithinAFewMegabytes) {
+    if (addressSanitizer) {
+        GTEST_SKIP() << "the sanitizer's own bookkeeping outweighs what is measured";
+    }
+    const std::string letters(4090, 'q');
+    {
+        std::ofstream typing(dir / "typing.txt");
+        for (int line = 0; line < 2680; line++) {
+            typing << "type " << letters << "\n";
+        }
+        std::ofstream presses(dir / "presses.txt");
+        for (int line = 0; line < 2'000'000; line++) {
+            presses << (line % 2 ? "release A\n" : "press A\n");
+        }
+    }
+    for (const char* script : {"typing.txt", "presses.txt"}) {
+        const Outcome outcome =
+            runRaw("--script " + (dir / script).string() + " --out " + (dir / "out").string());
+        EXPECT_EQ(outcome.status, 0) << script << outcome.err;
+        EXPECT_EQ(outcome.out, "exit=stopped\n") << script;
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);  // the largest of the runs so far, in KiB
+        EXPECT_LT(usage.ru_maxrss, 64 * 1024) << script;
+    }
 }
 
 TEST_F(HeadlessRunner, BadArgumentsGiveTheUsage) {

@@ -182,7 +182,7 @@
     showStatus();
   };
   if (!window.matchMedia('(pointer: coarse)').matches) {
-    page.hint('Full screen (F11 or a double click) keeps Ctrl+W and the browser\'s other shortcuts for the game');
+    page.hint('Full screen (F11) keeps Ctrl+W and the browser\'s other shortcuts for the game');
   }
 
   // --- Keys, by position. Enter is a player's key: only with Alt held is it the page's.

@@ -63,6 +63,9 @@ void Rollback::startRound(int round) {
     predicted_.fill(0);
     theirHashes_.clear();
     hashesToSend_.clear();
+    unsettled_.clear();
+    compared_.clear();
+    settled_ = 0;
 }
 
 void Rollback::waitForPeer(uint32_t milliseconds) {
@@ -182,8 +185,8 @@ void Rollback::afterFrame(rounds::RoundState& state, int, int frame) {
     hashFrame(state, frame);
     link_.wait(0);
     resolve(state);
-    // The round is over only if both players' keys say so.
-    while (state.roundOver && confirmed_ < current_ && end_ == MatchEnd::none) {
+    // The round is over only if both players' keys say so, and both sides confirmed it all.
+    while (state.roundOver && settled_ < current_ && end_ == MatchEnd::none) {
         if (link_.peerGone()) {
             stop(state, MatchEnd::peerGone);
             break;
@@ -251,9 +254,7 @@ void Rollback::confirm() {
         const std::vector<play::FieldHash>& fields = slots_[f % history].fieldsAfter;
         const uint64_t hash = play::combineFieldHashes(fields);
         ownHash_[f % ring] = hash;
-        if (onConfirmed_) {
-            onConfirmed_(fields, round_, f);
-        }
+        unsettled_[f] = fields;
         hashesToSend_.push_back({static_cast<FrameNumber>(f), hash});
         if (const auto theirs = theirHashes_.find(f); theirs != theirHashes_.end()) {
             compareHash(f, theirs->second);
@@ -263,10 +264,37 @@ void Rollback::confirm() {
 }
 
 void Rollback::compareHash(int frame, uint64_t theirs) {
-    if (ownHash_[frame % ring] != theirs && end_ == MatchEnd::none) {
+    if (end_ != MatchEnd::none) {
+        return;
+    }
+    const auto unsettled = unsettled_.find(frame);
+    const bool waiting = unsettled != unsettled_.end();
+    const uint64_t ours =
+        waiting ? play::combineFieldHashes(unsettled->second) : ownHash_[frame % ring];
+    if (waiting) {
+        compared_.insert(frame);
+        settle(settled_);
+    }
+    if (ours != theirs) {
         desyncAt_ = {round_, frame};
         end_ = MatchEnd::desync;
         link_.send(Desync{static_cast<uint16_t>(round_), static_cast<FrameNumber>(frame)}, true);
+    }
+}
+
+void Rollback::settle(int frame) {
+    while (true) {
+        const int next = settled_ + 1;
+        const auto fields = unsettled_.find(next);
+        if (fields == unsettled_.end() || (next > frame && !compared_.contains(next))) {
+            return;
+        }
+        if (onConfirmed_) {
+            onConfirmed_(fields->second, round_, next);
+        }
+        unsettled_.erase(fields);
+        compared_.erase(next);
+        settled_ = next;
     }
 }
 
@@ -294,6 +322,10 @@ void Rollback::take(const Message& message) {
         if (end_ == MatchEnd::none) {
             desyncAt_ = {desync->round, desync->frame};
             end_ = MatchEnd::desync;
+            // The other compared that frame, so it confirmed it, and we did to send our hash.
+            if (desync->round == round_) {
+                settle(desync->frame);
+            }
         }
     } else if (const Pause* pause = std::get_if<Pause>(&message)) {
         if (paused_ != pause->paused) {
@@ -333,7 +365,8 @@ void Rollback::takeHashes(const Hashes& hashes) {
     for (const FrameHashEntry& entry : hashes.entries) {
         const int64_t f = entry.frame;
         if (f <= confirmed_) {
-            if (f > confirmed_ - ring) {
+            // However late it comes, a frame not settled yet waits for it.
+            if (f > confirmed_ - ring || unsettled_.contains(static_cast<int>(f))) {
                 compareHash(static_cast<int>(f), entry.hash);
             }
         } else if (f <= current_ + maxFramesAhead + 1 && theirHashes_.size() < ring) {

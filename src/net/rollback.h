@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,8 @@ struct RollbackStats {
 
 class Rollback : public play::FrameHook {
   public:
-    // Confirmed frames, with their field hashes, in order.
+    // Frames both sides confirmed (the other's hash for it has been compared with ours), with
+    // this side's field hashes, in order. A round ends only once every frame of it is so.
     using ConfirmedFrame =
         std::function<void(const std::vector<play::FieldHash>& fields, int round, int frame)>;
 
@@ -103,6 +105,8 @@ class Rollback : public play::FrameHook {
     void resolve(rounds::RoundState& state);
     void confirm();
     void compareHash(int frame, uint64_t theirs);
+    // Both sides confirmed every frame up to `frame`: the unsettled ones go out.
+    void settle(int frame);
     void stop(rounds::RoundState& state, MatchEnd why);
     void waitForPeer(uint32_t milliseconds);
     void takeInputs(const Inputs& inputs);
@@ -121,6 +125,10 @@ class Rollback : public play::FrameHook {
     std::array<Slot, history> slots_;
     std::array<uint64_t, ring> ownHash_{};
     std::map<int, uint64_t> theirHashes_;  // frames of this round not confirmed here yet
+    // Frames confirmed here whose hash has not met the other's yet, and those that have.
+    std::map<int, std::vector<play::FieldHash>> unsettled_;
+    std::set<int> compared_;
+    int settled_ = 0;  // every frame up to here went out
     std::vector<FrameHashEntry> hashesToSend_;
     std::pair<int, int> corruptAt_{-1, -1};
     std::pair<int, int> desyncAt_{-1, -1};

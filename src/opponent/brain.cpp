@@ -29,6 +29,11 @@ constexpr int sideOffset = 26;
 // A beginner's lapse: how long it forgets, and how often it stops to think.
 constexpr int lapseLength = 250;
 constexpr int hesitateEvery = 45;
+// After shots that did nothing it lines up this near the middle, for this long.
+constexpr int carefulSlack = 2;
+constexpr int carefulFrames = 300;
+// Once stepping aside, it keeps on this long.
+constexpr int sidestepLength = 3;
 // Firing this long without the other's shield going down, it stops chewing for a while.
 constexpr int wastedFireFrames = 90;
 
@@ -87,6 +92,7 @@ void Brain::startRound() {
     lapseFrames_ = 0;
     hesitateFrames_ = 0;
     trailSteps_ = 0;
+    sidestepFrames_ = 0;
 }
 
 int Brain::spareEnergy(const Senses& senses, const TerrainMap& map) const {
@@ -157,6 +163,7 @@ void Brain::watchProgress(const Senses& senses, bool firing) {
         // Shot after shot and nothing to show for it: dirt too deep, or something that stops
         // shots that it took for dirt.
         noChewingUntil_ = frame_ + traits_.patienceFrames;
+        carefulUntil_ = frame_ + carefulFrames;
         changeApproach(senses);
         return;
     }
@@ -235,9 +242,20 @@ KeyIntent Brain::judge(const Senses& senses, const TerrainMap& map) {
     }
     watchProgress(senses, firing_);
 
-    // Out of a barrel's line it cannot answer, before anything else.
+    // Out of a barrel's line it cannot answer, before anything else; once on its way aside it
+    // keeps on for a few frames (each new direction costs a frame to turn).
+    if (sidestepFrames_ > 0) {
+        sidestepFrames_--;
+        if (!inLineOfFire(senses, map,
+                          {senses.self.x + stepX[sidestep_], senses.self.y + stepY[sidestep_]})) {
+            return KeyIntent{sidestep_, false};
+        }
+        sidestepFrames_ = 0;
+    }
     if (traits_.dodges && inLineOfFire(senses, map, senses.self) && !canFireBack(senses, map)) {
         if (const std::optional<KeyIntent> away = stepOutOfLine(senses, map)) {
+            sidestep_ = away->direction;
+            sidestepFrames_ = sidestepLength;
             return *away;
         }
     }
@@ -425,7 +443,10 @@ std::optional<KeyIntent> Brain::fight(const Senses& senses, const TerrainMap& ma
     if (burstFrames_ > 0) {
         burstFrames_--;
     }
-    const std::optional<int> line = lineOfFire(senses.self, target, traits_.aimSlack);
+    // Shots that kept passing it by: it lines up closer for a while.
+    const int slack =
+        frame_ < carefulUntil_ ? std::min(traits_.aimSlack, carefulSlack) : traits_.aimSlack;
+    const std::optional<int> line = lineOfFire(senses.self, target, slack);
     if (line) {
         const std::optional<Pass> pass = shotPass(senses.self, *line, target);
         const int reach = reachAlong(senses.self, *line, target);

@@ -52,7 +52,6 @@ class Brain {
     const char* aimName() const;
     // Where it last steered for, in map pixels.
     Point goal() const { return goal_; }
-    const Navigator& navigator() const { return navigator_; }
 
     // Ways of coming at the other tank, tried in turn while nothing changes.
     enum class Approach : uint8_t { direct, otherSide, digStraight, homeFirst };
@@ -102,6 +101,9 @@ class Brain {
     bool firing_ = false;
     int wastedFrames_ = 0;
     int noChewingUntil_ = 0;
+    int carefulUntil_ = 0;
+    int sidestep_ = noDirection;
+    int sidestepFrames_ = 0;
 };
 
 // The tank's 7 x 7 square at `centre` is open ground as far as remembered.

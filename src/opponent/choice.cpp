@@ -2,14 +2,6 @@
 
 namespace opponent {
 
-bool isComputerOption(std::string_view option, bool allowBoth) {
-    return computerOptionTakesValue(option) || (allowBoth && option == "--computer-both");
-}
-
-bool computerOptionTakesValue(std::string_view option) {
-    return option == "--computer" || option == "--level";
-}
-
 std::optional<std::string> applyComputerOption(ComputerChoice& choice, std::string_view option,
                                                std::string_view value) {
     if (option == "--computer-both") {
@@ -40,17 +32,6 @@ std::optional<std::string> checkComputerChoice(const ComputerChoice& choice) {
         return "--level needs --computer";
     }
     return std::nullopt;
-}
-
-std::string computerUsage(bool allowBoth) {
-    std::string text =
-        "  --computer green|blue  the computer plays that tank (the other is yours)\n"
-        "  --level easy|normal|hard\n"
-        "                        how well the computer plays (default normal)\n";
-    if (allowBoth) {
-        text += "  --computer-both       the computer plays both tanks\n";
-    }
-    return text;
 }
 
 ComputerPlayers::ComputerPlayers(const ComputerChoice& choice, const pc::SeatLayout& keys,

@@ -24,16 +24,11 @@ struct ComputerChoice {
     bool any() const { return seats[1] || seats[2]; }
 };
 
-// --computer and --level take a value; --computer-both (when `allowBoth`) does not.
-bool isComputerOption(std::string_view option, bool allowBoth);
-bool computerOptionTakesValue(std::string_view option);
 // Applies one option; the message for a bad value.
 std::optional<std::string> applyComputerOption(ComputerChoice& choice, std::string_view option,
                                                std::string_view value);
 // After all options: --level alone means nothing.
 std::optional<std::string> checkComputerChoice(const ComputerChoice& choice);
-// The usage lines of these options.
-std::string computerUsage(bool allowBoth);
 
 // The chosen computer players, each on its seat's keys, installed into a backend for as long as
 // they live.

@@ -58,6 +58,7 @@ void ComputerPlayer::startRound() {
     lastStep_ = {};
     glimpses_ = {};
     otherStill_ = 0;
+    unseenFrames_ = 0;
 }
 
 ComputerPlayer::Glimpse ComputerPlayer::glimpse(const ViewContents& mine,
@@ -139,8 +140,22 @@ void ComputerPlayer::think(std::vector<uint8_t>& bytes) {
             tracker_.sawItsBase(*base);
         }
     }
-    glimpses_[frame_ % memoryFrames] = glimpse(mine, theirs);
-    glimpses_[frame_ % memoryFrames].estimate = tracker_.position();
+    Glimpse seen = glimpse(mine, theirs);
+    sinceOtherHit_ = sight_.meters[other_].shield < otherShield_ ? 0 : sinceOtherHit_ + 1;
+    otherShield_ = sight_.meters[other_].shield;
+    const Glimpse& last = glimpses_[(frame_ + memoryFrames - 1) % memoryFrames];
+    if (seen.otherInView || !last.otherInView) {
+        unseenFrames_ = 0;
+    } else if (++unseenFrames_ <= keepInMindFrames && sinceOtherHit_ < keepInMindFrames * 2 &&
+               selfSeen && chebyshev(last.otherAt, self_.position()) < viewTankRow - 8) {
+        // Lost in the debris of a hit, or under a shot: still there, as far as a person can
+        // tell, for a moment.
+        seen.otherInView = true;
+        seen.otherAt = last.otherAt;
+        seen.otherDirection = last.otherDirection;
+    }
+    seen.estimate = tracker_.position();
+    glimpses_[frame_ % memoryFrames] = seen;
     // At the other base without its walls in sight: that guess was wrong too.
     if (const std::optional<Point> base = tracker_.base();
         base && selfSeen && chebyshev(*base, self_.position()) < 12 &&

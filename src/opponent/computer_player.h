@@ -78,6 +78,12 @@ class ComputerPlayer final : public pc::InputSource {
     std::array<Glimpse, memoryFrames> glimpses_{};
     int frame_ = 0;
     int otherStill_ = 0;  // frames the other has been seen standing where it is
+    // Frames the other has gone unseen where it stood in view; for a moment it is kept in mind.
+    int unseenFrames_ = 0;
+    static constexpr int keepInMindFrames = 4;
+    // Frames since the other's shield meter last went down; a hit's debris hides a tank.
+    int sinceOtherHit_ = 1 << 20;
+    int otherShield_ = 0;
 };
 
 }  // namespace opponent

@@ -7,7 +7,7 @@ namespace {
 // A person reacts in about a third of a second, six frames; a quick one in two, a slow one in
 // more than half a second. A careful player comes home before the static, below 3200, blinds
 // it; a beginner cuts it fine, fires wide, forgets where the other went and stops to think.
-constexpr LevelTraits easyTraits{12, 5, 600, 0, false, false, false, false, 500, 700};
+constexpr LevelTraits easyTraits{14, 5, 600, 0, false, false, false, false, 500, 700};
 constexpr LevelTraits normalTraits{6, 3, 2200, 14, true, false, false, false, 300, 0};
 constexpr LevelTraits hardTraits{2, 3, 3200, 14, true, true, true, true, 200, 0};
 

@@ -17,7 +17,6 @@ class Navigator {
     int steer(Point self, Point goal, const TerrainMap& map, uint32_t& random);
     // The goal has come no nearer for a long while (the way is shut, or it swings to and fro).
     bool stalled() const { return stalled_; }
-    const std::vector<Point>& path() const { return paths_.path(); }
 
   private:
     void plan(Point self, Point goal);

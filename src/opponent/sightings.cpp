@@ -5,15 +5,15 @@ namespace opponent {
 namespace {
 
 constexpr int baseHalf = 17;  // the walls stand 17 pixels from the base's centre
-// A tank shows ten or eleven pixels of hull; a shot or two of its own may cover some.
-constexpr int minimumHullPixels = 7;
+// A tank shows ten or eleven pixels of hull; the debris of a hit may cover most of them.
+constexpr int minimumHullPixels = 3;
 
 bool isColour(const View& view, int x, int y, uint8_t colour) {
     return View::inside(x, y) && view.at(x, y) == colour;
 }
 
-// Every pixel of the outline in a tank's colours (a shot of its own may lie on it): a barrel
-// beside a base wall of the hull's colour is no tank.
+// Every pixel of the outline in a tank's colours (shots, debris or the other tank close by may
+// lie on it): a barrel beside a base wall of the hull's colour is no tank.
 bool wholeTank(const View& view, int x, int y, int direction, uint8_t hull) {
     int hullPixels = 0;
     for (int dy = -3; dy <= 3; dy++) {
@@ -25,6 +25,7 @@ bool wholeTank(const View& view, int x, int y, int direction, uint8_t hull) {
             if (colour == hull) {
                 hullPixels++;
             } else if (colour != barrelColour && colour != 1 && colour != 2 &&
+                       colour != hullColour(1) && colour != hullColour(2) &&
                        colour != shotHeadColour && colour != shotTailColour) {
                 return false;
             }

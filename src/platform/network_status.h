@@ -18,7 +18,7 @@ class NetworkStatus {
     // player... 7 s"); empty once they are back.
     void setSilence(std::string notice) { silence_ = std::move(notice); }
 
-    // The line at the top of the picture, outside a match; empty when there is none.
+    // The line at the top of the picture; empty when there is none.
     std::string banner() const;
     // The notice in the middle of the picture; empty when there is none.
     std::string notice() const;

@@ -17,6 +17,8 @@
 #       killed   the joiner is killed mid-match: the host waits for it, then says it is gone and
 #                goes on alone
 #       desync   the host's game is made to differ at a frame: both stop, naming that frame
+#       stopped  the joiner's script ends mid-match: both frame-hash files hold the same frames,
+#                those both games confirmed
 # Waits count what the games say, not seconds: CTest's timeout is the only clock.
 # Needs root (namespaces); exits 77, which CTest counts as skipped, without it.
 set -euo pipefail
@@ -172,8 +174,9 @@ NFT
     ip netns exec "$a" nft delete table inet zkcut
 }
 
+# start_joiner [SCRIPT]
 start_joiner() {
-    ip netns exec "$b" "$runner" --script "$scripts/${green:-green}.script" --out "$work/green" \
+    ip netns exec "$b" "$runner" --script "${1:-$scripts/${green:-green}.script}" --out "$work/green" \
         --join "$host_address:$port" "$code" --frame-hashes "$work/green.hashes" \
         --field-hashes "$work/green.fields" >"$work/join.out" 2>"$work/join.err" &
     join_pid=$!
@@ -251,7 +254,10 @@ case $case in
         spam_pid=$!
         pids+=($spam_pid)
         sleep 4  # the spam fills the host's room for callers meanwhile, and goes on
+        joining=$(date +%s%N)
         start_joiner
+        wait_for "$work/host.err" "the other player joined"
+        echo "the joiner got in after $((($(date +%s%N) - joining) / 1000000)) ms of spam"
         ip netns exec "$c" "$py" "$here/net_attacker.py" match "zk${id}p3" 10.77.0.1 "$port" \
             10.77.0.2 25 >"$work/attack.out" 2>"$work/attack.err" &
         attack_pid=$!
@@ -306,6 +312,18 @@ case $case in
         [[ $(tail -n 1 "$work/blue.hashes") == "1 40 "* ]] || fail "the host went on past the frame"
         [[ -s $work/green.fields ]] || fail "no field hashes written"
         echo "both sides stopped at round 1 frame 40"
+        ;;
+    stopped)
+        head -n 120 "$scripts/green.script" >"$work/green.short"
+        direct_wire
+        start_host
+        start_joiner "$work/green.short"
+        wait "$join_pid" || fail "the joiner ended with status $?"
+        wait "$host_pid" || fail "the host ended with status $?"
+        [[ $(cat "$work/join.out") == exit=stopped ]] || fail "the joiner's script did not end first"
+        [[ -s $work/green.hashes ]] || fail "no frames confirmed"
+        cmp "$work/blue.hashes" "$work/green.hashes" || fail "the frame hashes differ"
+        echo "$(wc -l <"$work/green.hashes") frames, the same on both sides"
         ;;
     *)
         echo "unknown case $case" >&2

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Two real games in two windows play over the network on this machine's loopback: both titles
-# show the line of the network game, the host starts the match with F1, both show the play
+# show the line of the network game (the instructions not), the host starts the match with F1, both show the play
 # screen, a pause on one side pauses both and the other ends it, each side steers, ESC on the
 # joining side ends the match for both; the joiner quits, and the host shows that it is gone until
 # a key; both quit normally.
@@ -46,7 +46,13 @@ for window in "$host_window" "$join_window"; do
     banner_shown "$x11_work/title.png" || x11_fail "a title does not show the network game"
     pause_shown "$x11_work/title.png" 'middle' && x11_fail "a title shows a notice in its middle"
 done
-echo "net_window: both titles show the network game"
+timeout 5 xdotool windowfocus --sync "$join_window" || x11_fail "cannot focus the joiner"
+x_keys key F2
+sleep 1
+x11_shot "$x11_work/instructions.png"
+banner_shown "$x11_work/instructions.png" && x11_fail "the line covers the instructions' first lines"
+x_keys key Escape
+echo "net_window: both titles show the network game, the instructions do not"
 timeout 5 xdotool windowfocus --sync "$host_window" || x11_fail "cannot focus the host"
 x_keys key F1
 for side in host join; do

@@ -232,7 +232,7 @@ EOF
     display_lost)
         # The window destroyed by another client, the connection to the X server cut, the server
         # gone, each in the middle of a match: the report of an unexpected stop, once, status 1,
-        # and none of Xlib's own lines.
+        # none of Xlib's own lines, and one of ours that says why.
         [ -x "$close_request" ] || x11_fail "no close_request tool"
         expected=$'Error: (unexpected error)\nProgram ZIRKOVAD aborting...'
         for how in destroy kill-client kill-server; do
@@ -254,6 +254,8 @@ EOF
                 x11_fail "$how: standard output is not the report once: $(cat -A "$x11_work/game.out")"
             grep -q 'X Error\|XIO\|X connection' "$x11_work/game.err" &&
                 x11_fail "$how: Xlib's own message on standard error"
+            grep -q '^zirkovad: the display was lost' "$x11_work/game.err" ||
+                x11_fail "$how: standard error does not say the display was lost: $(cat "$x11_work/game.err")"
         done
         ;;
     *)

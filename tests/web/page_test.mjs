@@ -70,12 +70,6 @@ test('against the computer the page plays the runner\'s match frame by frame; le
   await tap(page, 'F1');
   await until(`${frames} frames`, () => page.hashes.length >= frames);
   assert.deepEqual(page.hashes.slice(0, frames), native.slice(0, frames));
-  // Green's keys steer the person's tank, Blue.
-  const before = await pagePicture(page);
-  await page.keyboard.down('ArrowDown');
-  await sleep(800);
-  await page.keyboard.up('ArrowDown');
-  assert.equal(viewsChanged(before, await pagePicture(page)).blue, true, 'Green\'s keys do not steer Blue');
   assert.deepEqual(page.errors, []);
 
   // A match is running: closing the page asks first.
@@ -87,13 +81,14 @@ test('against the computer the page plays the runner\'s match frame by frame; le
   assert.equal(await asked, 'beforeunload');
 });
 
-test('P pauses, - and = step the volume, H shows the help', async () => {
-  const page = await openPage(`?seed=${seed}`);
+test('P pauses, - and = step the volume, H shows the help, O on the title chooses the computer, kept for the next visit', async () => {
+  const page = await openPage(`?seed=${seed}&hashes=1`);
   assert.equal(await waitForPicture(page, screens.title), 0, 'title');
   const shown = () => page.evaluate(() => ({
     notice: document.getElementById('notice').hidden ? '' : document.getElementById('notice').textContent,
     status: document.getElementById('status').hidden ? '' : document.getElementById('status').textContent,
   }));
+  assert.match((await shown()).status, /^Opponent: a second player/);
   for (const [key, notice] of [['Minus', / 90 %$/], ['Equal', / 100 %$/]]) {
     await tap(page, key);
     await sleep(100);
@@ -113,7 +108,33 @@ test('P pauses, - and = step the volume, H shows the help', async () => {
   await sleep(100);
   assert.equal((await shown()).notice, '');
 
+  // Second player, then the computer as Green at easy, normal and hard.
+  for (const expected of ['Green, easy', 'Green, normal']) {
+    await tap(page, 'KeyO');
+    await sleep(100);
+    assert.match((await shown()).status, new RegExp(`the computer plays ${expected}`));
+  }
+  assert.equal(await page.evaluate(() => localStorage.getItem('zirkovad.opponent')), 'green normal');
+  assert.ok(await page.evaluate(() => document.body.classList.contains('computer-green')), 'the touch controls do not follow');
+  assert.equal(await page.evaluate(() => localStorage.getItem('zirkovad.volume')), '100');
+
+  // The next visit plays the computer chosen: the runner's match, and the other key set steers
+  // the person's tank.
+  page.hashes = [];
+  await page.reload();
+  assert.equal(await waitForPicture(page, screens.title), 0, 'title again');
+  assert.match((await shown()).status, /the computer plays Green, normal/);
+  await tap(page, 'F1');
+  const native = runnerFrameHashes(runner, 'wait 60\ntap F1\nwait 200\n', seed, ['--computer', 'green']);
+  await until('80 frames', () => page.hashes.length >= 80);
+  assert.deepEqual(page.hashes.slice(0, 80), native.slice(0, 80));
+  const before = await pagePicture(page);
+  await page.keyboard.down('ArrowDown');
+  await sleep(800);
+  await page.keyboard.up('ArrowDown');
+  assert.equal(viewsChanged(before, await pagePicture(page)).blue, true, 'Green\'s keys do not steer Blue');
   assert.deepEqual(page.errors, []);
+  await page.evaluate(() => localStorage.clear());  // the other tests' pages start afresh
   await page.close();
 });
 

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 
+#include "apps/common/common_options.h"
 #include "apps/runner/frame_hashes.h"
 #if ZIRKOVAD_NETWORK
 #include "apps/runner/network_run.h"
@@ -23,25 +26,59 @@ namespace {
 
 constexpr const char* programName = "zirkovad-headless";
 
-std::variant<platform::headless::Script, std::string> loadScript(const std::string& path) {
+// A script that is not a regular file (a pipe) cannot be read twice, so it is kept in memory:
+// this much at most.
+constexpr size_t maxPipedScriptBytes = 8 << 20;
+
+// The script, checked whole, and the stream to play it from, back at its start.
+struct LoadedScript {
+    std::unique_ptr<std::istream> in;
+    platform::headless::ScriptSummary summary;
+};
+
+std::string describe(const std::string& path, const platform::headless::ScriptError& error) {
+    if (error.line == 0) {
+        return "cannot read " + path + ": " + error.message;
+    }
+    return path + ":" + std::to_string(error.line) + ": " + error.message;
+}
+
+// Checks the script in little memory; a regular file is then read again as the run plays it.
+std::variant<LoadedScript, std::string> loadScript(const std::string& path) {
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
         return "cannot read " + path + ": it is a directory";
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+    if (!*file) {
         return std::string("cannot read ") + path + ": " + std::strerror(errno);
     }
-    std::variant<platform::headless::Script, platform::headless::ScriptError> parsed =
-        platform::headless::parseScript(in);
-    if (const platform::headless::ScriptError* error =
-            std::get_if<platform::headless::ScriptError>(&parsed)) {
-        if (error->line == 0) {
-            return "cannot read " + path + ": " + error->message;
-        }
-        return path + ":" + std::to_string(error->line) + ": " + error->message;
+    LoadedScript loaded;
+    bool tooLong = false;
+    if (std::filesystem::is_regular_file(path, ignored)) {
+        loaded.in = std::move(file);
+    } else {
+        std::string text(maxPipedScriptBytes + 1, '\0');
+        file->read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(file->gcount()));
+        tooLong = text.size() > maxPipedScriptBytes;
+        loaded.in = std::make_unique<std::istringstream>(std::move(text));
     }
-    return std::get<platform::headless::Script>(std::move(parsed));
+    auto checked = platform::headless::checkScript(*loaded.in);
+    if (const auto* error = std::get_if<platform::headless::ScriptError>(&checked)) {
+        return describe(path, *error);
+    }
+    if (tooLong) {
+        return "cannot read " + path + ": more than " + std::to_string(maxPipedScriptBytes) +
+               " bytes from something other than a file; give the script as a file";
+    }
+    loaded.summary = std::get<platform::headless::ScriptSummary>(checked);
+    loaded.in->clear();
+    loaded.in->seekg(0);
+    if (!*loaded.in) {
+        return "cannot read " + path + " again to play it";
+    }
+    return loaded;
 }
 
 }  // namespace
@@ -50,6 +87,10 @@ int runnerMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
     const auto parsed = parseArguments(argc, argv);
     if (std::holds_alternative<HelpRequested>(parsed)) {
         out << usageText();
+        return 0;
+    }
+    if (std::holds_alternative<VersionRequested>(parsed)) {
+        out << apps::versionText(programName) << "\n";
         return 0;
     }
     if (const UsageError* error = std::get_if<UsageError>(&parsed)) {
@@ -63,7 +104,8 @@ int runnerMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
         err << programName << ": " << *error << "\n";
         return exitUsage;
     }
-    const platform::headless::Script& script = std::get<platform::headless::Script>(loaded);
+    LoadedScript& script = std::get<LoadedScript>(loaded);
+    platform::headless::ScriptStream events(*script.in);
 
     std::error_code made;
     std::filesystem::create_directories(options.outDir, made);
@@ -133,7 +175,7 @@ int runnerMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
     }
     const uint64_t started = net::steadyMilliseconds();
 #endif
-    const shell::RunResult result = session.run(script, writeDump);
+    const shell::RunResult result = session.run(events, script.summary, writeDump);
 #if ZIRKOVAD_NETWORK
     if (game) {
         game->closeLink();
@@ -165,7 +207,12 @@ int runnerMain(int argc, const char* const* argv, std::ostream& out, std::ostrea
         err << programName << ": " << dumpError << "\n";
         return exitCannotWrite;
     }
-    if (result.stoppedByScript && script.expectExit) {
+    if (!events.error().empty()) {
+        err << programName << ": " << options.scriptPath
+            << " changed while it played: " << events.error() << "\n";
+        return exitUsage;
+    }
+    if (result.stoppedByScript && script.summary.expectExit) {
         const bool waiting = session.backend().stopCause() ==
                              platform::headless::HeadlessBackend::StopCause::waitingForKey;
         err << programName << ": " << options.scriptPath << ": expect-exit: the program did not "

@@ -5,16 +5,13 @@
 #include <string>
 #include <variant>
 
+#include "apps/common/network_options.h"
 #include "apps/runner/session.h"
 
 namespace runner {
 
 // Network play: host (waiting for one player) or join.
-struct NetworkOptions {
-    enum class Role : uint8_t { none, host, join } role = Role::none;
-    uint16_t port = 0;     // host: the port listened on
-    std::string address;   // join: HOST[:PORT]
-    std::string code;      // join: the code the host gave
+struct NetworkOptions : apps::NetworkChoice {
     int desyncRound = -1;  // testing: this side's game changes after this frame
     int desyncFrame = -1;
 };
@@ -29,15 +26,16 @@ struct RunnerOptions {
 };
 
 struct HelpRequested {};
+struct VersionRequested {};
 
 struct UsageError {
     std::string message;
 };
 
-std::variant<RunnerOptions, HelpRequested, UsageError> parseArguments(int argc,
-                                                                      const char* const* argv);
+std::variant<RunnerOptions, HelpRequested, VersionRequested, UsageError> parseArguments(
+    int argc, const char* const* argv);
 
-// The usage text, one option a line.
+// The usage text, the options' help in aligned columns.
 std::string usageText();
 
 }  // namespace runner

@@ -32,6 +32,25 @@ void Session::putInFront(std::unique_ptr<pc::Backend> front) {
 
 shell::RunResult Session::run(const platform::headless::Script& script,
                               const Session::DumpHandler& onDump) {
+    size_t taken = 0;
+    return run(
+        [&script, &taken]() -> std::optional<platform::headless::ScriptEvent> {
+            if (taken == script.events.size()) {
+                return std::nullopt;
+            }
+            return script.events[taken++];
+        },
+        {script.endTick, script.expectExit}, onDump);
+}
+
+shell::RunResult Session::run(platform::headless::ScriptStream& events,
+                              const platform::headless::ScriptSummary& summary,
+                              const DumpHandler& onDump) {
+    return run([&events] { return events.next(); }, summary, onDump);
+}
+
+shell::RunResult Session::run(NextEvent next, const platform::headless::ScriptSummary& summary,
+                              const DumpHandler& onDump) {
     // Keys held at start reach the BIOS handler before the program runs, so the shift flags
     // already show them when start-up reads 0040:0017.
     for (const pc::PcKey key : options_.held) {
@@ -41,25 +60,32 @@ shell::RunResult Session::run(const platform::headless::Script& script,
     }
     pc_->deliverKeyboardInterrupts();
 
-    for (const platform::headless::ScriptEvent& event : script.events) {
-        const uint64_t at = platform::headless::tickToMicros(event.tick);
-        if (event.kind == platform::headless::ScriptEvent::Kind::keyBytes) {
-            backend_.scheduleBytes(at, event.bytes);
-        } else if (event.kind == platform::headless::ScriptEvent::Kind::pad) {
-            backend_.schedulePad(at, event.pad);
+    backend_.feedFrom([this, next = std::move(next), &onDump]() -> std::optional<uint64_t> {
+        std::optional<platform::headless::ScriptEvent> event = next();
+        if (!event) {
+            return std::nullopt;
+        }
+        const uint64_t at = platform::headless::tickToMicros(event->tick);
+        if (event->kind == platform::headless::ScriptEvent::Kind::keyBytes) {
+            backend_.scheduleBytes(at, std::move(event->bytes));
+        } else if (event->kind == platform::headless::ScriptEvent::Kind::pad) {
+            backend_.schedulePad(at, event->pad);
         } else {
-            backend_.schedule(at, [this, &onDump, name = event.name](pc::Pc& pc) {
+            backend_.schedule(at, [this, &onDump, name = std::move(event->name)](pc::Pc& pc) {
                 onDump(name, pc, backend_.now());
             });
         }
-    }
-    const uint64_t end = platform::headless::tickToMicros(script.endTick);
-    if (script.expectExit) {
+        return at;
+    });
+    const uint64_t end = platform::headless::tickToMicros(summary.endTick);
+    if (summary.expectExit) {
         backend_.limitTime(end + expectExitLimitMicros);
     } else {
         backend_.stopAt(end);
     }
-    return shell::runGame(options_.seed);
+    shell::RunResult result = shell::runGame(options_.seed);
+    backend_.feedFrom(nullptr);  // it reads what the caller holds only for this call
+    return result;
 }
 
 ScriptRun runScriptText(std::string_view script, const SessionOptions& options) {

@@ -44,12 +44,20 @@ class Session {
 
     // Runs the program from start-up to its exit report with the script's events. Call once.
     shell::RunResult run(const platform::headless::Script& script, const DumpHandler& onDump);
+    // The same with the events read as virtual time comes to them; `summary` is the script's.
+    shell::RunResult run(platform::headless::ScriptStream& events,
+                         const platform::headless::ScriptSummary& summary,
+                         const DumpHandler& onDump);
 
     pc::Pc& pc() { return *pc_; }
     platform::headless::HeadlessBackend& backend() { return backend_; }
     opponent::ComputerPlayers& computers() { return computers_; }
 
   private:
+    using NextEvent = std::function<std::optional<platform::headless::ScriptEvent>()>;
+    shell::RunResult run(NextEvent next, const platform::headless::ScriptSummary& summary,
+                         const DumpHandler& onDump);
+
     SessionOptions options_;
     platform::headless::HeadlessBackend backend_{keyboard::padLayout()};
     std::unique_ptr<pc::Backend> front_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "apps/common/opponent_choice_of.h"
 #include "apps/web/channels.h"
 #include "apps/web/online_play.h"
 #include "apps/web/page_options.h"
@@ -17,6 +18,7 @@
 #include "play/match.h"
 #include "play/state_hash.h"
 #include "shell/entry.h"
+#include "shell/program_flow.h"
 
 namespace {
 
@@ -37,15 +39,22 @@ int main(int argc, char** argv) {
     const uint64_t seed = options.seed.value_or(pc::timeOfDaySeed());
 
     platform::web::WebBackend backend(keyboard::padLayout());
+    // The address's choice goes before the one kept from the last visit's title.
+    char stored[32] = "";
+    zw_stored_opponent(stored, sizeof stored);
+    const platform::OpponentChoice opponent =
+        options.computer
+            ? *apps::opponentChoiceOf(*options.computer)
+            : platform::opponentFromSetting(stored).value_or(platform::OpponentChoice{});
     // The computer's own choices follow the game's seed, so a match can be played again.
-    const opponent::ComputerChoice choice = options.computer.value_or(opponent::ComputerChoice{});
-    opponent::ComputerPlayers computers(choice, keyboard::padLayout(), seed);
+    opponent::ComputerPlayers computers(apps::computerChoiceOf(opponent), keyboard::padLayout(),
+                                        seed);
     computers.installInto(backend);
-    // Against the computer the person's keys steer the person's tank.
-    const int seat = choice.seats[1] ? 1 : choice.seats[2] ? 2 : 0;
-    backend.setOpponentChooser(
-        platform::OpponentChoice{seat, static_cast<platform::OpponentLevel>(choice.level)},
-        [] { return false; }, nullptr);
+    backend.setOpponentChooser(opponent, shell::titleMenuShown,
+                               [&computers](const platform::OpponentChoice& choice) {
+                                   computers.choose(apps::computerChoiceOf(choice));
+                                   zw_store_opponent(platform::opponentSetting(choice).c_str());
+                               });
     // Online, the frames both pages confirmed are printed, not each page's own guesses.
     web::OnlinePlay online(backend, options.frameHashes ? &printFrameHash : nullptr);
     pc::Pc machine(online, pc::PcConfig{options.adapter});
@@ -54,7 +63,7 @@ int main(int argc, char** argv) {
         play::setFrameObserver(&printFrameHash);
     }
     zo_ready(net::protocolVersion, static_cast<uint32_t>(seed >> 32), static_cast<uint32_t>(seed),
-             choice.any() ? 1 : 0);
+             apps::computerChoiceOf(opponent).any() ? 1 : 0);
     const shell::RunResult result = shell::runGame(seed);
     online.close();
     play::setFrameObserver(nullptr);

@@ -12,8 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "apps/common/common_options.h"
 #include "apps/common/opponent_choice_of.h"
 #include "apps/window/network_start.h"
+#include "apps/window/window_options.h"
 #include "keyboard/pad_layout.h"
 #include "opponent/choice.h"
 #include "pc/pc.h"
@@ -67,9 +69,9 @@ std::string reportText(const std::vector<shell::ReportLine>& lines) {
     return text;
 }
 
-void writeAll(const char* data, size_t length) {
+void writeAll(int file, const char* data, size_t length) {
     while (length > 0) {
-        const ssize_t written = write(STDOUT_FILENO, data, length);
+        const ssize_t written = write(file, data, length);
         if (written <= 0) {
             return;
         }
@@ -80,14 +82,23 @@ void writeAll(const char* data, size_t length) {
 
 // A crash, or a second request to stop while the first is still being served: the report the
 // program would have written, then out at once. Only async-signal-safe calls here.
-void fatalSignal(int) {
+void fatalEnd(const char* cause) {
     if (!reportStarted) {
         reportStarted = 1;
-        writeAll(fatalReport, fatalReportLength);
+        writeAll(STDOUT_FILENO, fatalReport, fatalReportLength);
+    }
+    if (cause != nullptr) {
+        writeAll(STDERR_FILENO, "zirkovad: ", 10);
+        writeAll(STDERR_FILENO, cause, std::strlen(cause));
+        writeAll(STDERR_FILENO, "\n", 1);
     }
     net::removePortMappingInSignalHandler();  // else the router forwards the port until its lease
                                               // ends
     _exit(1);
+}
+
+void fatalSignal(int) {
+    fatalEnd(nullptr);
 }
 
 void terminationSignal(int signal) {
@@ -130,100 +141,30 @@ void installSignalHandlers() {
 
 constexpr int exitUsage = 64;
 
-std::string usage() {
-    return std::string(
-               "usage: zirkovad [--computer green|blue [--level easy|normal|hard]]\n"
-               "       zirkovad --host [PORT]\n"
-               "       zirkovad --join HOST[:PORT] CODE\n") +
-           opponent::computerUsage(false) + window::networkUsage;
-}
-
-// The command line: nothing, or the tank the computer plays and how well.
-// --host [PORT] and --join HOST[:PORT] CODE with their values to `network`, the rest to `other`.
-void splitArguments(int argc, char** argv, std::vector<char*>& network, std::vector<char*>& other) {
-    for (int i = 1; i < argc; i++) {
-        const std::string_view option = argv[i];
-        if (option == "--host") {
-            network.push_back(argv[i]);
-            if (i + 1 < argc && argv[i + 1][0] != '-') {
-                network.push_back(argv[++i]);
-            }
-        } else if (option == "--join") {
-            network.push_back(argv[i]);
-            for (int n = 0; n < 2 && i + 1 < argc; n++) {
-                network.push_back(argv[++i]);
-            }
-        } else {
-            other.push_back(argv[i]);
-        }
-    }
-}
-
-std::optional<opponent::ComputerChoice> parseArguments(int argc, char** argv, bool& help) {
-    opponent::ComputerChoice choice;
-    for (int i = 1; i < argc; i++) {
-        std::string_view option = argv[i];
-        if (option == "--help" || option == "-h") {
-            help = true;
-            return choice;
-        }
-        std::optional<std::string_view> value;
-        if (const size_t equals = option.find('='); equals != std::string_view::npos) {
-            value = option.substr(equals + 1);
-            option = option.substr(0, equals);
-        }
-        if (!opponent::isComputerOption(option, false)) {
-            std::fprintf(stderr, "zirkovad: unknown argument \"%s\"\n%s", argv[i], usage().c_str());
-            return std::nullopt;
-        }
-        if (!value && i + 1 >= argc) {
-            std::fprintf(stderr, "zirkovad: %s needs a value\n%s", argv[i], usage().c_str());
-            return std::nullopt;
-        }
-        const std::string_view argument = value ? *value : std::string_view(argv[++i]);
-        if (const std::optional<std::string> error =
-                opponent::applyComputerOption(choice, option, argument)) {
-            std::fprintf(stderr, "zirkovad: %s\n%s", error->c_str(), usage().c_str());
-            return std::nullopt;
-        }
-    }
-    if (const std::optional<std::string> error = opponent::checkComputerChoice(choice)) {
-        std::fprintf(stderr, "zirkovad: %s\n%s", error->c_str(), usage().c_str());
-        return std::nullopt;
-    }
-    return choice;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The network's options go to its own parser, the rest are the computer player's.
-    std::vector<char*> networkArgs{argv[0]}, computerArgs{argv[0]};
-    splitArguments(argc, argv, networkArgs, computerArgs);
-    bool help = false;
-    const std::optional<opponent::ComputerChoice> computer =
-        parseArguments(static_cast<int>(computerArgs.size()), computerArgs.data(), help);
-    if (help) {
-        std::fputs(usage().c_str(), stdout);
+    const auto parsed = window::parseWindowOptions(argc, argv);
+    if (std::holds_alternative<window::HelpRequested>(parsed)) {
+        std::fputs(window::windowUsage().c_str(), stdout);
         return 0;
     }
-    if (!computer) {
+    if (std::holds_alternative<window::VersionRequested>(parsed)) {
+        std::printf("%s\n", apps::versionText("zirkovad").c_str());
+        return 0;
+    }
+    if (const window::UsageError* error = std::get_if<window::UsageError>(&parsed)) {
+        std::fprintf(stderr, "zirkovad: %s\n%s", error->message.c_str(),
+                     window::windowUsage().c_str());
         return exitUsage;
     }
-    if (networkArgs.size() > 1 && computer->any()) {
-        std::fprintf(stderr,
-                     "zirkovad: the computer plays on one keyboard, not over the "
-                     "network\n%s",
-                     usage().c_str());
-        return exitUsage;
-    }
+    const window::WindowOptions& options = std::get<window::WindowOptions>(parsed);
     installSignalHandlers();
-    platform::sdl::setFatalEnd([] { fatalSignal(0); });
-    int exitStatus = 0;
-    std::optional<window::NetworkStart> network = window::startNetwork(
-        static_cast<int>(networkArgs.size()), networkArgs.data(), pc::timeOfDaySeed(), exitStatus);
+    platform::sdl::setFatalEnd(fatalEnd);
+    std::optional<window::NetworkStart> network =
+        window::startNetwork(options.network, pc::timeOfDaySeed());
     if (!network) {
-        return exitStatus;
+        return 1;
     }
     std::unique_ptr<platform::sdl::SdlBackend> backend;
     try {
@@ -254,10 +195,11 @@ int main(int argc, char** argv) {
 
     // The computer's own choices follow the game's seed, so a match can be played again. The
     // command line's choice goes before the one kept from the last run's title.
-    const platform::OpponentChoice opponent =
-        computer->any() ? *apps::opponentChoiceOf(*computer) : backend->settings().opponent;
+    const platform::OpponentChoice opponent = options.computer.any()
+                                                  ? *apps::opponentChoiceOf(options.computer)
+                                                  : backend->settings().opponent;
     opponent::ComputerPlayers computers(
-        network->game ? *computer : apps::computerChoiceOf(opponent), keyboard::padLayout(),
+        network->game ? options.computer : apps::computerChoiceOf(opponent), keyboard::padLayout(),
         network->seed);
     computers.installInto(*backend);
     if (!network->game) {
@@ -278,7 +220,7 @@ int main(int argc, char** argv) {
     reportStarted = 1;
     const std::string report = reportText(result.report);
     std::fflush(stdout);
-    writeAll(report.data(), report.size());
+    writeAll(STDOUT_FILENO, report.data(), report.size());
     if (platform::sdl::reportBoxWanted(!result.report.empty(), isatty(STDOUT_FILENO) != 0,
                                        std::getenv(platform::sdl::desktopVariable))) {
         std::string text;

@@ -10,23 +10,11 @@
 
 namespace window {
 
-const char* const networkUsage =
-    "  --host [PORT]            play over the network as Blue; tells the addresses, the port\n"
-    "                           (default 4717, UDP) and a join code for the other player\n"
-    "  --join HOST[:PORT] CODE  play over the network as Green with the host's code\n";
-
 namespace {
 
 // Fixed names in the current directory: nothing the other side sends chooses a path.
 constexpr const char* desyncHashes = "zirkovad-desync.hashes";
 constexpr const char* desyncFields = "zirkovad-desync.fields";
-
-int usageError(const std::string& message) {
-    std::fprintf(stderr,
-                 "zirkovad: %s\nusage: zirkovad [--host [PORT] | --join HOST[:PORT] CODE]\n%s",
-                 message.c_str(), networkUsage);
-    return 64;
-}
 
 void writeDesyncFiles(const net::NetGame& game) {
     std::ofstream hashes(desyncHashes, std::ios::binary | std::ios::trunc);
@@ -58,29 +46,15 @@ std::unique_ptr<net::NetGame> makeGame(std::unique_ptr<net::Connection> connecti
 
 }  // namespace
 
-std::optional<NetworkStart> startNetwork(int argc, const char* const* argv, uint64_t localSeed,
-                                         int& exitStatus) {
+std::optional<NetworkStart> startNetwork(const apps::NetworkChoice& choice, uint64_t localSeed) {
     NetworkStart start;
     start.seed = localSeed;
-    if (argc <= 1) {
-        return start;
-    }
-    const std::string_view option = argv[1];
-    if (option == "--host" && argc <= 3) {
-        uint16_t port = net::defaultPort;
-        if (argc == 3) {
-            const auto parsed = net::parsePort(argv[2]);
-            if (!parsed) {
-                exitStatus = usageError(std::string("\"") + argv[2] + "\" is not a port");
-                return std::nullopt;
-            }
-            port = *parsed;
-        }
+    if (choice.role == apps::NetworkChoice::Role::host) {
+        const uint16_t port = choice.port;
         const net::JoinCode code = net::makeJoinCode();
         auto hosted = net::Connection::host(port, code, localSeed);
         if (const std::string* error = std::get_if<std::string>(&hosted)) {
             std::fprintf(stderr, "zirkovad: %s\n", error->c_str());
-            exitStatus = 1;
             return std::nullopt;
         }
         std::printf("Waiting for the other player: join code %s, UDP port %u. They start:\n",
@@ -105,19 +79,11 @@ std::optional<NetworkStart> startNetwork(int argc, const char* const* argv, uint
         start.game = makeGame(std::get<std::unique_ptr<net::Connection>>(std::move(hosted)));
         return start;
     }
-    if (option == "--join" && argc == 4) {
-        const auto where = net::parseHostAndPort(argv[2]);
-        const auto code = net::parseJoinCode(argv[3]);
-        if (!where || !code) {
-            exitStatus = usageError(!where ? std::string("\"") + argv[2] + "\" is not HOST[:PORT]"
-                                           : std::string("\"") + argv[3] +
-                                                 "\" is not a join code (8 letters and digits)");
-            return std::nullopt;
-        }
-        auto joined = net::Connection::join(*where, *code);
+    if (choice.role == apps::NetworkChoice::Role::join) {
+        auto joined = net::Connection::join(*net::parseHostAndPort(choice.address),
+                                            *net::parseJoinCode(choice.code));
         if (const std::string* error = std::get_if<std::string>(&joined)) {
             std::fprintf(stderr, "zirkovad: %s\n", error->c_str());
-            exitStatus = 1;
             return std::nullopt;
         }
         auto connection = std::get<std::unique_ptr<net::Connection>>(std::move(joined));
@@ -125,8 +91,7 @@ std::optional<NetworkStart> startNetwork(int argc, const char* const* argv, uint
         start.game = makeGame(std::move(connection));
         return start;
     }
-    exitStatus = usageError("unknown arguments");
-    return std::nullopt;
+    return start;
 }
 
 }  // namespace window

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "apps/common/network_options.h"
 #include "net/net_game.h"
 #include "net/peer_backend.h"
 #include "net/port_mapping.h"
@@ -20,14 +21,9 @@ struct NetworkStart {
     std::unique_ptr<net::PortMapping> mapping;
 };
 
-// The usage lines of the network's options.
-extern const char* const networkUsage;
-
-// Parses `zirkovad [--host [PORT] | --join HOST[:PORT] CODE]`. The host listens and says on the
-// terminal what the other player needs, and asks the router to forward its port (told on the
-// terminal a moment later, while the game goes on); the joiner connects. An error is one line on
-// stderr and the exit status in `exitStatus` (1, or 64 for bad arguments).
-std::optional<NetworkStart> startNetwork(int argc, const char* const* argv, uint64_t localSeed,
-                                         int& exitStatus);
+// The host listens and says on the terminal what the other player needs, and asks the router to
+// forward its port (told on the terminal a moment later, while the game goes on); the joiner
+// connects. Nothing for the game on one keyboard. An error is one line on stderr, and nothing.
+std::optional<NetworkStart> startNetwork(const apps::NetworkChoice& choice, uint64_t localSeed);
 
 }  // namespace window

@@ -29,12 +29,21 @@ void HeadlessBackend::sendPersonBytes(pc::Pc& pc, const std::vector<uint8_t>& by
     inputArrived_ = inputArrived_ || !bytes.empty();
 }
 
-uint64_t HeadlessBackend::lastEventTime() const {
-    return events_.empty() ? clock_ : events_.rbegin()->first.first;
+HeadlessBackend::Events::iterator HeadlessBackend::nextEvent() {
+    while (feed_ && (!fedUpTo_ || *fedUpTo_ <= clock_) && events_.size() < feedChunk) {
+        const std::optional<uint64_t> at = feed_();
+        if (!at) {
+            feed_ = nullptr;
+            break;
+        }
+        fedUpTo_ = *at;
+    }
+    return events_.begin();
 }
 
 void HeadlessBackend::stopAt(uint64_t at) {
-    schedule(at, [this](pc::Pc&) { endReached_ = true; });
+    // Last of everything at its time, also of what the feed brings later.
+    events_.emplace(std::make_pair(at, UINT64_MAX), [this](pc::Pc&) { endReached_ = true; });
 }
 
 void HeadlessBackend::checkStop() {
@@ -53,9 +62,10 @@ bool HeadlessBackend::runDue(pc::Pc& pc) {
     inputArrived_ = false;
     // A match may have begun or ended since the last look: the pads' held keys follow.
     sendPersonBytes(pc, pads_.setMode(padModeOf(pc)));
-    while (!events_.empty() && events_.begin()->first.first <= clock_) {
-        auto action = std::move(events_.begin()->second);
-        events_.erase(events_.begin());
+    for (auto next = nextEvent(); next != events_.end() && next->first.first <= clock_;
+         next = nextEvent()) {
+        auto action = std::move(next->second);
+        events_.erase(next);
         action(pc);
     }
     inputArrived_ = pollInputSources(pc) || inputArrived_;
@@ -74,8 +84,9 @@ void HeadlessBackend::pump(pc::Pc& pc, pc::PumpReason reason) {
 }
 
 void HeadlessBackend::waitUntil(pc::Pc& pc, uint64_t deadline, bool wakeOnInput) {
-    while (!events_.empty() && events_.begin()->first.first <= deadline) {
-        clock_ = std::max(clock_, events_.begin()->first.first);
+    for (auto next = nextEvent(); next != events_.end() && next->first.first <= deadline;
+         next = nextEvent()) {
+        clock_ = std::max(clock_, next->first.first);
         const bool input = runDue(pc);
         checkStop();
         if (input && wakeOnInput) {
@@ -88,8 +99,8 @@ void HeadlessBackend::waitUntil(pc::Pc& pc, uint64_t deadline, bool wakeOnInput)
 }
 
 void HeadlessBackend::waitForInput(pc::Pc& pc) {
-    while (!events_.empty()) {
-        clock_ = std::max(clock_, events_.begin()->first.first);
+    for (auto next = nextEvent(); next != events_.end(); next = nextEvent()) {
+        clock_ = std::max(clock_, next->first.first);
         const bool input = runDue(pc);
         checkStop();
         if (input) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "pc/pc.h"
@@ -35,8 +36,12 @@ class HeadlessBackend : public pc::Backend {
     // The tanks the computer plays (bits: 1 Blue, 2 Green): the script's keys and pads steer the
     // other one in a match, as in the window.
     void setComputerSeats(int seats) { persons_.setComputerSeats(seats); }
-    bool hasPendingEvents() const { return !events_.empty(); }
-    uint64_t lastEventTime() const;
+    // Schedules events as virtual time comes to them rather than all at once: `feed` schedules
+    // the next one and tells its time, or nullopt when there are no more. It is asked while
+    // nothing it gave lies ahead of the clock, a chunk at a time, so the queue stays short.
+    using Feed = std::function<std::optional<uint64_t>()>;
+    void feedFrom(Feed feed) { feed_ = std::move(feed); }
+    bool hasPendingEvents() { return nextEvent() != events_.end(); }
 
     // Why the backend ended the program by throwing ProgramStop{scriptEnded}.
     enum class StopCause : uint8_t {
@@ -60,6 +65,11 @@ class HeadlessBackend : public pc::Backend {
     static constexpr size_t maxRecordedTones = 1 << 20;
 
   private:
+    using Events = std::map<std::pair<uint64_t, uint64_t>, std::function<void(pc::Pc&)>>;
+    static constexpr size_t feedChunk = 4096;
+
+    // The earliest event, after asking the feed for what it has up to the clock.
+    Events::iterator nextEvent();
     // Runs every action due by the clock; true when one delivered key bytes.
     bool runDue(pc::Pc& pc);
     // The person's bytes (the script's keys, the pads) to the keyboard controller.
@@ -69,7 +79,9 @@ class HeadlessBackend : public pc::Backend {
 
     uint64_t clock_ = 0;
     uint64_t sequence_ = 0;
-    std::map<std::pair<uint64_t, uint64_t>, std::function<void(pc::Pc&)>> events_;
+    Events events_;
+    Feed feed_;
+    std::optional<uint64_t> fedUpTo_;  // the time of the feed's latest event
     std::vector<ToneChange> tones_;
     PadMapper pads_;
     PersonKeys persons_;

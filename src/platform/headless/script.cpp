@@ -34,18 +34,16 @@ bool validDumpName(std::string_view name) {
     return true;
 }
 
-// Reads one command into `script`; returns an error message, or empty when the line is good.
+// Reads one command into `events`; returns an error message, or empty when the line is good.
 class LineParser {
   public:
-    explicit LineParser(Script& script) : script_(script) {}
-
     std::string parse(std::string_view line) {
         const size_t space = line.find_first_of(" \t");
         const std::string_view command = line.substr(0, space);
         const std::string_view rest =
             space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
         const std::string_view argument = trim(rest);
-        if (script_.expectExit) {
+        if (expectExit_) {
             return "nothing may follow expect-exit";
         }
         if (command == "wait") {
@@ -64,7 +62,7 @@ class LineParser {
             if (command == "focus-lost") {
                 add({pc::allKeysUp});
             } else {
-                script_.expectExit = true;
+                expectExit_ = true;
             }
             return {};
         }
@@ -76,8 +74,7 @@ class LineParser {
                 return "dump needs a file name of letters, digits, '-', '_' and '.' (not "
                        "starting with '.')";
             }
-            script_.events.push_back(
-                {ScriptEvent::Kind::dump, tick_, {}, std::string(argument), {}});
+            events.push_back({ScriptEvent::Kind::dump, tick_, {}, std::string(argument), {}});
             return {};
         }
         return "unknown command " + quoted(command) +
@@ -86,10 +83,15 @@ class LineParser {
     }
 
     uint64_t tick() const { return tick_; }
+    bool expectExit() const { return expectExit_; }
+
+    // What the lines parsed so far make, for the caller to take away; a line makes at most a
+    // few thousand.
+    std::vector<ScriptEvent> events;
 
   private:
     void add(std::vector<uint8_t> bytes) {
-        script_.events.push_back({ScriptEvent::Kind::keyBytes, tick_, std::move(bytes), {}, {}});
+        events.push_back({ScriptEvent::Kind::keyBytes, tick_, std::move(bytes), {}, {}});
     }
 
     // Moves the script's time on; false past its bound.
@@ -117,7 +119,7 @@ class LineParser {
         }
         const uint64_t first = tick_ - (inputs.size() - 1);
         for (size_t i = 0; i < inputs.size(); i++) {
-            script_.events.push_back({ScriptEvent::Kind::pad, first + i, {}, {}, inputs[i]});
+            events.push_back({ScriptEvent::Kind::pad, first + i, {}, {}, inputs[i]});
         }
         return {};
     }
@@ -182,8 +184,8 @@ class LineParser {
         return {};
     }
 
-    Script& script_;
     uint64_t tick_ = 0;
+    bool expectExit_ = false;
     PluggedPads plugged_{};
 };
 
@@ -208,6 +210,47 @@ LineRead readLine(std::istream& in, std::string& line) {
     return any ? LineRead::line : LineRead::end;
 }
 
+// The script's lines one after another, each parsed; comments and blank lines skipped.
+class LineSource {
+  public:
+    explicit LineSource(std::istream& in) : in_(in) {}
+
+    // Parses the next command into `parser`; false at the end, or at a bad line (`error`).
+    bool next(LineParser& parser, std::optional<ScriptError>& error) {
+        for (LineRead read; (read = readLine(in_, raw_)) != LineRead::end;) {
+            number_++;
+            if (read == LineRead::tooLong) {
+                error =
+                    ScriptError{number_, "line longer than " + std::to_string(maxScriptLineBytes) +
+                                             " bytes: " + quoted(raw_)};
+                return false;
+            }
+            const std::string_view line = trim(raw_);
+            if (line.empty() || line.front() == '#') {
+                continue;
+            }
+            // `type` keeps its text as written, so it gets the line without the trailing trim.
+            std::string_view untrimmed = raw_;
+            untrimmed.remove_prefix(untrimmed.find_first_not_of(" \t"));
+            std::string message = parser.parse(line.substr(0, 4) == "type" ? untrimmed : line);
+            if (!message.empty()) {
+                error = ScriptError{number_, std::move(message)};
+                return false;
+            }
+            return true;
+        }
+        if (in_.bad()) {
+            error = ScriptError{0, "read error"};
+        }
+        return false;
+    }
+
+  private:
+    std::istream& in_;
+    std::string raw_;
+    int number_ = 0;
+};
+
 }  // namespace
 
 uint64_t tickToMicros(uint64_t tick) {
@@ -219,32 +262,63 @@ uint64_t tickToMicros(uint64_t tick) {
 
 std::variant<Script, ScriptError> parseScript(std::istream& in) {
     Script script;
-    LineParser parser(script);
-    std::string raw;
-    int number = 0;
-    for (LineRead read; (read = readLine(in, raw)) != LineRead::end;) {
-        number++;
-        if (read == LineRead::tooLong) {
-            return ScriptError{number, "line longer than " + std::to_string(maxScriptLineBytes) +
-                                           " bytes: " + quoted(raw)};
+    LineParser parser;
+    LineSource lines(in);
+    std::optional<ScriptError> error;
+    while (lines.next(parser, error)) {
+        for (ScriptEvent& event : parser.events) {
+            script.events.push_back(std::move(event));
         }
-        const std::string_view line = trim(raw);
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
-        // `type` keeps its text as written, so it gets the line without the trailing trim.
-        std::string_view untrimmed = raw;
-        untrimmed.remove_prefix(untrimmed.find_first_not_of(" \t"));
-        std::string message = parser.parse(line.substr(0, 4) == "type" ? untrimmed : line);
-        if (!message.empty()) {
-            return ScriptError{number, std::move(message)};
-        }
+        parser.events.clear();
     }
-    if (in.bad()) {
-        return ScriptError{0, "read error"};
+    if (error) {
+        return *error;
     }
     script.endTick = parser.tick();
+    script.expectExit = parser.expectExit();
     return script;
+}
+
+std::variant<ScriptSummary, ScriptError> checkScript(std::istream& in) {
+    LineParser parser;
+    LineSource lines(in);
+    std::optional<ScriptError> error;
+    while (lines.next(parser, error)) {
+        parser.events.clear();
+    }
+    if (error) {
+        return *error;
+    }
+    return ScriptSummary{parser.tick(), parser.expectExit()};
+}
+
+struct ScriptStream::Reading {
+    explicit Reading(std::istream& in) : lines(in) {}
+    LineParser parser;
+    LineSource lines;
+    size_t taken = 0;  // of parser.events
+    std::optional<ScriptError> error;
+};
+
+ScriptStream::ScriptStream(std::istream& in) : reading_(std::make_unique<Reading>(in)) {}
+
+ScriptStream::~ScriptStream() = default;
+
+std::optional<ScriptEvent> ScriptStream::next() {
+    Reading& r = *reading_;
+    while (r.taken == r.parser.events.size()) {
+        r.parser.events.clear();
+        r.taken = 0;
+        if (r.error || !r.lines.next(r.parser, r.error)) {
+            return std::nullopt;
+        }
+    }
+    return std::move(r.parser.events[r.taken++]);
+}
+
+std::string ScriptStream::error() const {
+    const std::optional<ScriptError>& error = reading_->error;
+    return error ? "line " + std::to_string(error->line) + ": " + error->message : std::string();
 }
 
 }  // namespace platform::headless

@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -45,8 +47,34 @@ struct ScriptError {
     std::string message;
 };
 
-// Parses a whole script; the first bad line is reported in `error`.
+// Parses a whole script, keeping every event; the first bad line is the error.
 std::variant<Script, ScriptError> parseScript(std::istream& in);
+
+// What a whole script comes to without its events, read in little memory: its end, or the
+// error parseScript would give.
+struct ScriptSummary {
+    uint64_t endTick = 0;
+    bool expectExit = false;
+};
+std::variant<ScriptSummary, ScriptError> checkScript(std::istream& in);
+
+// A script's events read as they are wanted, so that a long script never lies in memory whole.
+// For a script checkScript has passed; should it no longer parse (the file changed meanwhile),
+// the events end at the bad line and error() says which.
+class ScriptStream {
+  public:
+    explicit ScriptStream(std::istream& in);
+    ~ScriptStream();
+    ScriptStream(const ScriptStream&) = delete;
+    ScriptStream& operator=(const ScriptStream&) = delete;
+
+    std::optional<ScriptEvent> next();  // in script order; nullopt at the end
+    std::string error() const;          // empty unless the events ended early
+
+  private:
+    struct Reading;
+    std::unique_ptr<Reading> reading_;
+};
 
 // Microseconds of virtual time at a script tick (one tick = 65536 / 1193182 s).
 uint64_t tickToMicros(uint64_t tick);

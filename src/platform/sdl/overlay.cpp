@@ -90,6 +90,36 @@ OverlayArea middleArea(const Overlay& overlay) {
     return boxFor(overlay.middle, -1);
 }
 
+bool coversNothing(const OverlayArea& area, const pc::VideoCard& video) {
+    if (area.empty() || !video.textMode()) {
+        return area.empty();
+    }
+    // Picture lines to the adapter's scan lines, and those to character rows.
+    const int lines = video.linesPerFrame();
+    const int perRow = std::max(1, video.scanLinesPerRow());
+    const int firstRow = area.y * lines / screenHeight / perRow;
+    const int lastRow = ((area.y + area.h) * lines - 1) / screenHeight / perRow;
+    for (int row = firstRow; row <= lastRow; row++) {
+        for (int column = area.x / cellWidth; column < (area.x + area.w) / cellWidth; column++) {
+            const size_t at = (static_cast<size_t>(row) * 80 + column) * 2;
+            if (at + 1 >= video.memory.size()) {
+                return false;
+            }
+            const uint8_t character = video.memory[at];
+            const uint8_t attribute = video.memory[at + 1];
+            // Lines of a frame are no text: the title after a match has one down its middle.
+            const bool blankGlyph = character == ' ' || character == 0 || character == 0xFF ||
+                                    (character >= 0xB3 && character <= 0xDA);
+            const bool blackGround =
+                (attribute & 0x70) == 0 && (video.blinkEnabled() || (attribute & 0x80) == 0);
+            if (!blankGlyph || !blackGround) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 const uint32_t* OverlayComposer::compose(const ScreenPainter& painter, bool painted,
                                          const Overlay& overlay,
                                          std::vector<ChangedCells>& changes) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/video_card.h"
 #include "platform/renderer.h"
 
 namespace platform::sdl {
@@ -27,6 +28,11 @@ struct OverlayArea {
 // Where the top line and the middle box stand; empty when there is none.
 OverlayArea topArea(const Overlay& overlay);
 OverlayArea middleArea(const Overlay& overlay);
+
+// Whether the text screen shows nothing but black (or a frame's lines) where `area` stands, so
+// that a banner there hides nothing: the title leaves its first lines empty, the text screens and
+// the World's picture do not.
+bool coversNothing(const OverlayArea& area, const pc::VideoCard& video);
 
 // The picture to show with the overlay on it, and what changed for it to be shown.
 class OverlayComposer {

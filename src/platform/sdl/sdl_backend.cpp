@@ -147,7 +147,7 @@ void SdlBackend::changeVolume(int step) {
     saveSettings();
 }
 
-Overlay SdlBackend::overlay(uint64_t t) {
+Overlay SdlBackend::overlay(uint64_t t, const pc::VideoCard& video) {
     Overlay shown;
     if (chooser_ && !stopped_) {
         if (chooser_->onTitle && chooser_->onTitle()) {
@@ -166,7 +166,12 @@ Overlay SdlBackend::overlay(uint64_t t) {
         shown.middle = {network_->notice()};
     }
     if (network_ && shown.top.empty()) {
-        shown.top = network_->banner();
+        // Only where the screen shows nothing: the title's first lines.
+        Overlay banner;
+        banner.top = network_->banner();
+        if (coversNothing(topArea(banner), video)) {
+            shown.top = std::move(banner.top);
+        }
     }
     return shown;
 }
@@ -383,7 +388,7 @@ void SdlBackend::presentIfChanged(pc::Pc& pc) {
         saveSizeAt_ = 0;
         saveSettings();
     }
-    Overlay shown = overlay(t);
+    Overlay shown = overlay(t, pc.video());
     const bool overlayChanged = !(shown == overlayShown_);
     if (tracker_.takeIfChanged(pc.video(), t) || overlayChanged) {
         if (window_->present(pc.video(), blinkVisibleAt(t), shown)) {

@@ -100,7 +100,7 @@ class SdlBackend final : public pc::Backend {
     // The window's size as the player left it, kept once it has stood for a moment.
     void windowResized();
     // What is shown over the picture now (real time).
-    Overlay overlay(uint64_t now);
+    Overlay overlay(uint64_t now, const pc::VideoCard& video);
     // The next moment (real time) at which the overlay or the settings change by themselves.
     uint64_t nextTimedChange(uint64_t now) const;
     void saveSettings();

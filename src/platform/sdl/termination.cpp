@@ -25,9 +25,9 @@ void setFatalEnd(FatalEnd end) {
     fatalEnd = end;
 }
 
-void endFatally() {
+void endFatally(const char* cause) {
     if (fatalEnd != nullptr) {
-        fatalEnd();
+        fatalEnd(cause);
     }
     _exit(1);
 }

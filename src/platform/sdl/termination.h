@@ -8,11 +8,11 @@ namespace platform::sdl {
 void requestTermination();
 bool terminationRequested();
 
-// What ends the program at once with the report of an unexpected stop: set by main(). It must
-// not return.
-using FatalEnd = void (*)();
+// What ends the program at once with the report of an unexpected stop, and `cause` (or nothing)
+// on standard error: set by main(). It must not return.
+using FatalEnd = void (*)(const char* cause);
 void setFatalEnd(FatalEnd end);
 // Runs it; without one, ends with status 1 and nothing written.
-[[noreturn]] void endFatally();
+[[noreturn]] void endFatally(const char* cause = nullptr);
 
 }  // namespace platform::sdl

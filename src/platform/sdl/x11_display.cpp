@@ -28,11 +28,12 @@ Display* displayOf(SDL_Window* window) {
 }
 
 int connectionLost(Display*) {
-    endFatally();
+    endFatally("the display was lost: the connection to the X server closed");
 }
 
+// The window gone under the program (another client destroyed it, or killed our connection).
 int protocolError(Display*, XErrorEvent*) {
-    endFatally();
+    endFatally("the display was lost: the X server refused a request for the window");
 }
 
 // The window a property of `window` names, or None.

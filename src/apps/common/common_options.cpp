@@ -1,0 +1,41 @@
+#include "apps/common/common_options.h"
+
+#include "net/protocol.h"
+
+namespace apps {
+
+std::vector<OptionSpec> computerOptions(bool allowBoth) {
+    std::vector<OptionSpec> specs = {
+        {"--computer", "green|blue", "the computer plays that tank (the other is yours)"},
+        {"--level", "easy|normal|hard", "how well the computer plays (default normal)"},
+    };
+    if (allowBoth) {
+        specs.push_back({"--computer-both", "", "the computer plays both tanks"});
+    }
+    return specs;
+}
+
+std::optional<std::string> readComputerChoice(const GivenOptions& given,
+                                              opponent::ComputerChoice& choice) {
+    if (const std::optional<OptionError> both =
+            refuseTogether(given, "--computer", "--computer-both")) {
+        return both->message;
+    }
+    for (const std::string_view name : {"--computer", "--computer-both", "--level"}) {
+        if (const GivenOption* option = given.find(name)) {
+            const std::string value = option->values.empty() ? "" : option->values[0];
+            if (std::optional<std::string> error =
+                    opponent::applyComputerOption(choice, name, value)) {
+                return error;
+            }
+        }
+    }
+    return opponent::checkComputerChoice(choice);
+}
+
+std::string versionText(std::string_view program) {
+    return std::string(program) + " " ZIRKOVAD_VERSION " (network protocol " +
+           std::to_string(net::protocolVersion) + ")";
+}
+
+}  // namespace apps

@@ -1,0 +1,27 @@
+// The options both programs take: --help, --version and who the computer plays.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "apps/common/option_reader.h"
+#include "opponent/choice.h"
+
+namespace apps {
+
+inline constexpr OptionSpec helpOption{"--help", "", "this text (also -h)"};
+inline constexpr OptionSpec versionOption{"--version", "", "the game's version, for a bug report"};
+
+// --computer green|blue and --level easy|normal|hard; --computer-both where `allowBoth`.
+std::vector<OptionSpec> computerOptions(bool allowBoth);
+
+// Applies the computer's options; the message for a bad or contradictory one.
+std::optional<std::string> readComputerChoice(const GivenOptions& given,
+                                              opponent::ComputerChoice& choice);
+
+// "zirkovad 2.0 (network protocol 1)", with the program's name.
+std::string versionText(std::string_view program);
+
+}  // namespace apps

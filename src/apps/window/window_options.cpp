@@ -1,0 +1,66 @@
+#include "apps/window/window_options.h"
+
+#include <span>
+#include <vector>
+
+#include "apps/common/common_options.h"
+#include "apps/common/network_options.h"
+#include "apps/common/option_reader.h"
+
+namespace window {
+
+namespace {
+
+const std::vector<apps::OptionSpec>& optionSpecs() {
+    static const std::vector<apps::OptionSpec> specs = [] {
+        std::vector<apps::OptionSpec> list = apps::computerOptions(false);
+        list.push_back({"--host", "[PORT]",
+                        "play over the network as Blue; tells the addresses, the port (default "
+                        "4717, UDP) and a join code for the other player"});
+        list.push_back(
+            {"--join", "HOST[:PORT] CODE", "play over the network as Green with the host's code"});
+        list.push_back(apps::helpOption);
+        list.push_back(apps::versionOption);
+        return list;
+    }();
+    return specs;
+}
+
+}  // namespace
+
+std::string windowUsage() {
+    return "usage: zirkovad [--computer green|blue [--level easy|normal|hard]]\n"
+           "       zirkovad --host [PORT]\n"
+           "       zirkovad --join HOST[:PORT] CODE\n"
+           "Options take their values as --name VALUE or --name=VALUE, each option once.\n" +
+           apps::optionHelp(optionSpecs());
+}
+
+std::variant<WindowOptions, HelpRequested, VersionRequested, UsageError> parseWindowOptions(
+    int argc, const char* const* argv) {
+    auto read = apps::readOptions(std::span(argv + 1, argc > 1 ? argc - 1 : 0), optionSpecs());
+    if (const apps::OptionError* error = std::get_if<apps::OptionError>(&read)) {
+        return UsageError{error->message};
+    }
+    const apps::GivenOptions& given = std::get<apps::GivenOptions>(read);
+    if (given.has("--help")) {
+        return HelpRequested{};
+    }
+    if (given.has("--version")) {
+        return VersionRequested{};
+    }
+    WindowOptions options;
+    if (std::optional<std::string> error = apps::readNetworkChoice(given, options.network)) {
+        return UsageError{*error};
+    }
+    if (const std::optional<std::string> error =
+            apps::readComputerChoice(given, options.computer)) {
+        return UsageError{*error};
+    }
+    if (options.computer.any() && options.network.role != apps::NetworkChoice::Role::none) {
+        return UsageError{"the computer plays on one keyboard, not over the network"};
+    }
+    return options;
+}
+
+}  // namespace window
