@@ -57,9 +57,18 @@
     const given = address.searchParams.get('ice');
     let stored = null;
     try {
-      if (given === 'default') window.localStorage.removeItem(iceKey);
-      else if (given !== null && parseIce(given)) window.localStorage.setItem(iceKey, given);
-      stored = window.localStorage.getItem(iceKey);
+      // TURN logins are secrets: they last only as long as the tab (session storage); what is
+      // kept for later visits is the list without them, i.e. its STUN servers.
+      if (given === 'default') {
+        window.localStorage.removeItem(iceKey);
+        window.sessionStorage.removeItem(iceKey);
+      } else if (given !== null && parseIce(given)) {
+        window.sessionStorage.setItem(iceKey, given);
+        const lasting = given.split(',').filter(function (s) { return /^\s*stun:/.test(s); });
+        if (lasting.length) window.localStorage.setItem(iceKey, lasting.join(','));
+        else window.localStorage.removeItem(iceKey);
+      }
+      stored = window.sessionStorage.getItem(iceKey) || window.localStorage.getItem(iceKey);
     } catch (error) {
       stored = given;  // storage refused: this visit's setting only
     }
