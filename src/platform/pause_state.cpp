@@ -65,4 +65,21 @@ void PcClock::start(uint64_t real) {
     }
 }
 
+void toggleHelp(PauseState& pause, bool& helpShown) {
+    if (helpShown && pause.paused()) {
+        helpShown = false;
+        if (pause.cause() == PauseState::Cause::player) {
+            pause.playerToggle();
+        }
+        return;
+    }
+    helpShown = true;
+    if (pause.cause() == PauseState::Cause::focusLost) {
+        pause.keyPressed();  // from now on the help's pause, ended as the help is
+    }
+    if (!pause.paused()) {
+        pause.playerToggle();
+    }
+}
+
 }  // namespace platform

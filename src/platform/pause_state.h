@@ -48,6 +48,10 @@ class PauseState {
     std::function<void(bool)> listener_;
 };
 
+// H shows or hides the help, which pauses the game while it is shown; a pause of the player's
+// own that was on before stays on after the help.
+void toggleHelp(PauseState& pause, bool& helpShown);
+
 // Microseconds as the PC sees them: the real clock less the time spent paused.
 class PcClock {
   public:

@@ -112,20 +112,7 @@ void SdlBackend::nextOpponent() {
 }
 
 void SdlBackend::toggleHelp() {
-    if (helpShown_ && pause_.paused()) {
-        helpShown_ = false;
-        if (pause_.cause() == PauseState::Cause::player) {
-            pause_.playerToggle();
-        }
-        return;
-    }
-    helpShown_ = true;
-    if (pause_.cause() == PauseState::Cause::focusLost) {
-        pause_.keyPressed();  // from now on the help's pause, ended as the help is
-    }
-    if (!pause_.paused()) {
-        pause_.playerToggle();
-    }
+    platform::toggleHelp(pause_, helpShown_);
 }
 
 void SdlBackend::followMode(pc::Pc& pc) {

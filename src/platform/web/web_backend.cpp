@@ -125,20 +125,7 @@ bool WebBackend::followPageKeys(int usage, bool pressed, bool repeat) {
 
 // As in the window: the help pauses the game while it is shown.
 void WebBackend::toggleHelp() {
-    if (helpShown_ && pause_.paused()) {
-        helpShown_ = false;
-        if (pause_.cause() == PauseState::Cause::player) {
-            pause_.playerToggle();
-        }
-        return;
-    }
-    helpShown_ = true;
-    if (pause_.cause() == PauseState::Cause::focusLost) {
-        pause_.keyPressed();  // from now on the help's pause, ended as the help is
-    }
-    if (!pause_.paused()) {
-        pause_.playerToggle();
-    }
+    platform::toggleHelp(pause_, helpShown_);
 }
 
 void WebBackend::setOpponentChooser(OpponentChoice current, std::function<bool()> onTitle,
