@@ -35,7 +35,7 @@ struct Argv {
     std::vector<const char*> pointers;
 };
 
-const apps::OptionSpec specs[] = {
+const apps::OptionRule rules[] = {
     {"--seed", "N", "a number"},
     {"--host", "[PORT]", "optional value"},
     {"--join", "HOST[:PORT] CODE", "two values"},
@@ -80,7 +80,7 @@ TEST(OptionReader, ReadsBothFormsAndRefusesEachMistakeByName) {
     };
     for (const Case& c : cases) {
         const Argv args(c.line);
-        const auto read = apps::readOptions(std::span(args.argv() + 1, args.argc() - 1), specs);
+        const auto read = apps::readOptions(std::span(args.argv() + 1, args.argc() - 1), rules);
         if (!c.error.empty()) {
             ASSERT_TRUE(std::holds_alternative<apps::OptionError>(read)) << c.line;
             EXPECT_EQ(std::get<apps::OptionError>(read).message, c.error) << c.line;
@@ -101,14 +101,14 @@ TEST(OptionReader, ReadsBothFormsAndRefusesEachMistakeByName) {
 }
 
 TEST(OptionReader, HelpColumnsLineUpWithinSeventyNineColumns) {
-    const apps::OptionSpec long_specs[] = {
+    const apps::OptionRule longRules[] = {
         {"--a", "N", "short"},
         {"--level", "easy|normal|hard",
          "a help long enough to be wrapped over more than one line of the usage, so that "
          "every line but the first starts in the column"},
         {"--a-name-far-too-long-for-the-column", "VALUE", "goes below"},
     };
-    const std::string help = apps::optionHelp(long_specs);
+    const std::string help = apps::optionHelp(longRules);
     std::istringstream in(help);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {

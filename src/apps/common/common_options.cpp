@@ -4,15 +4,15 @@
 
 namespace apps {
 
-std::vector<OptionSpec> computerOptions(bool allowBoth) {
-    std::vector<OptionSpec> specs = {
+std::vector<OptionRule> computerOptions(bool allowBoth) {
+    std::vector<OptionRule> rules = {
         {"--computer", "green|blue", "the computer plays that tank (the other is yours)"},
         {"--level", "easy|normal|hard", "how well the computer plays (default normal)"},
     };
     if (allowBoth) {
-        specs.push_back({"--computer-both", "", "the computer plays both tanks"});
+        rules.push_back({"--computer-both", "", "the computer plays both tanks"});
     }
-    return specs;
+    return rules;
 }
 
 std::optional<std::string> readComputerChoice(const GivenOptions& given,

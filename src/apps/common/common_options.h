@@ -11,11 +11,11 @@
 
 namespace apps {
 
-inline constexpr OptionSpec helpOption{"--help", "", "this text (also -h)"};
-inline constexpr OptionSpec versionOption{"--version", "", "the game's version, for a bug report"};
+inline constexpr OptionRule helpOption{"--help", "", "this text (also -h)"};
+inline constexpr OptionRule versionOption{"--version", "", "the game's version, for a bug report"};
 
 // --computer green|blue and --level easy|normal|hard; --computer-both where `allowBoth`.
-std::vector<OptionSpec> computerOptions(bool allowBoth);
+std::vector<OptionRule> computerOptions(bool allowBoth);
 
 // Applies the computer's options; the message for a bad or contradictory one.
 std::optional<std::string> readComputerChoice(const GivenOptions& given,

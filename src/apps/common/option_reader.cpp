@@ -42,12 +42,12 @@ std::string joinWords(const std::vector<std::string_view>& list, size_t from, si
 }
 
 // "--join needs HOST[:PORT] and CODE", or with some given, what is still missing.
-std::string missingValues(const OptionSpec& spec, const std::vector<std::string>& given,
+std::string missingValues(const OptionRule& rule, const std::vector<std::string>& given,
                           const std::vector<std::string_view>& wanted) {
     if (given.empty()) {
-        return std::string(spec.name) + " needs " + joinWords(wanted, 0, wanted.size(), " and ");
+        return std::string(rule.name) + " needs " + joinWords(wanted, 0, wanted.size(), " and ");
     }
-    std::string shown(spec.name);
+    std::string shown(rule.name);
     for (const std::string& value : given) {
         shown += " " + value;
     }
@@ -56,10 +56,10 @@ std::string missingValues(const OptionSpec& spec, const std::vector<std::string>
            (missing == 1 ? " is" : " are") + " missing";
 }
 
-const OptionSpec* specNamed(std::span<const OptionSpec> specs, std::string_view name) {
-    for (const OptionSpec& spec : specs) {
-        if (spec.name == name) {
-            return &spec;
+const OptionRule* ruleNamed(std::span<const OptionRule> rules, std::string_view name) {
+    for (const OptionRule& rule : rules) {
+        if (rule.name == name) {
+            return &rule;
         }
     }
     return nullptr;
@@ -82,7 +82,7 @@ std::string GivenOptions::value(std::string_view name) const {
 }
 
 std::variant<GivenOptions, OptionError> readOptions(std::span<const char* const> args,
-                                                    std::span<const OptionSpec> specs) {
+                                                    std::span<const OptionRule> rules) {
     GivenOptions given;
     for (size_t i = 0; i < args.size(); i++) {
         std::string_view word = args[i];
@@ -95,17 +95,17 @@ std::variant<GivenOptions, OptionError> readOptions(std::span<const char* const>
             attached = word.substr(equals + 1);
             word = word.substr(0, equals);
         }
-        const OptionSpec* spec = word.starts_with("--") ? specNamed(specs, word) : nullptr;
-        if (spec == nullptr) {
+        const OptionRule* rule = word.starts_with("--") ? ruleNamed(rules, word) : nullptr;
+        if (rule == nullptr) {
             return OptionError{"unknown argument \"" + std::string(args[i]) + "\""};
         }
-        if (given.has(spec->name)) {
-            return OptionError{std::string(spec->name) + " given twice"};
+        if (given.has(rule->name)) {
+            return OptionError{std::string(rule->name) + " given twice"};
         }
-        const std::vector<std::string_view> wanted = words(spec->values);
-        GivenOption option{spec->name, {}};
+        const std::vector<std::string_view> wanted = words(rule->values);
+        GivenOption option{rule->name, {}};
         if (wanted.empty() && attached) {
-            return OptionError{std::string(spec->name) + " takes no value"};
+            return OptionError{std::string(rule->name) + " takes no value"};
         }
         if (attached) {
             option.values.emplace_back(*attached);
@@ -116,12 +116,12 @@ std::variant<GivenOptions, OptionError> readOptions(std::span<const char* const>
                 if (mayBeLeftOut) {
                     break;
                 }
-                return OptionError{missingValues(*spec, option.values, wanted)};
+                return OptionError{missingValues(*rule, option.values, wanted)};
             }
             option.values.emplace_back(args[++i]);
         }
         given.add(std::move(option));
-        if (spec->name == "--help" || spec->name == "--version") {
+        if (rule->name == "--help" || rule->name == "--version") {
             break;
         }
     }
@@ -136,13 +136,13 @@ std::optional<OptionError> refuseTogether(const GivenOptions& given, std::string
     return std::nullopt;
 }
 
-std::string optionHelp(std::span<const OptionSpec> specs) {
+std::string optionHelp(std::span<const OptionRule> rules) {
     std::vector<std::string> names;
     size_t column = 0;
-    for (const OptionSpec& spec : specs) {
-        std::string name = "  " + std::string(spec.name);
-        if (!spec.values.empty()) {
-            name += " " + std::string(spec.values);
+    for (const OptionRule& rule : rules) {
+        std::string name = "  " + std::string(rule.name);
+        if (!rule.values.empty()) {
+            name += " " + std::string(rule.values);
         }
         if (name.size() <= widestColumn) {
             column = std::max(column, name.size());
@@ -151,10 +151,10 @@ std::string optionHelp(std::span<const OptionSpec> specs) {
     }
     column += 2;
     std::string text;
-    for (size_t s = 0; s < specs.size(); s++) {
+    for (size_t s = 0; s < rules.size(); s++) {
         std::string line = names[s];
         bool lineHasHelp = false;
-        for (std::string_view word : words(specs[s].help)) {
+        for (std::string_view word : words(rules[s].help)) {
             const bool fits = line.size() + 1 + word.size() <= lineWidth;
             if (line.size() >= column && lineHasHelp && !fits) {
                 text += line + "\n";

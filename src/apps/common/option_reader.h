@@ -13,7 +13,7 @@ namespace apps {
 
 // One option. `values` is what follows it as the usage shows it, one word a value: "" for none,
 // "N", "HOST[:PORT] CODE"; "[PORT]" is one value that may be left out.
-struct OptionSpec {
+struct OptionRule {
     std::string_view name;
     std::string_view values;
     std::string_view help;  // one paragraph; the usage wraps it
@@ -21,7 +21,7 @@ struct OptionSpec {
 
 struct GivenOption {
     std::string_view name;
-    std::vector<std::string> values;  // as many as the spec names; none for a left-out [VALUE]
+    std::vector<std::string> values;  // as many as the rule names; none for a left-out [VALUE]
 };
 
 class GivenOptions {
@@ -46,7 +46,7 @@ struct OptionError {
 // errors. A value is left out where the line ends or the next word starts with "--" (a value
 // such as -2 is taken). `--help` (also `-h`) and `--version` end the reading where they stand.
 std::variant<GivenOptions, OptionError> readOptions(std::span<const char* const> args,
-                                                    std::span<const OptionSpec> specs);
+                                                    std::span<const OptionRule> rules);
 
 // "A and B: one or the other" when both were given.
 std::optional<OptionError> refuseTogether(const GivenOptions& given, std::string_view a,
@@ -54,6 +54,6 @@ std::optional<OptionError> refuseTogether(const GivenOptions& given, std::string
 
 // The options, one a paragraph: the name and its values in the first column, the help beside
 // them, wrapped to 79 columns (below the name where the name is too long for the column).
-std::string optionHelp(std::span<const OptionSpec> specs);
+std::string optionHelp(std::span<const OptionRule> rules);
 
 }  // namespace apps

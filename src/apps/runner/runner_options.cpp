@@ -41,15 +41,15 @@ std::optional<std::vector<pc::PcKey>> parseKeyList(std::string_view list, std::s
 namespace {
 
 // The options and their help, made once: some help names the script's bounds.
-const std::vector<apps::OptionSpec>& optionSpecs() {
+const std::vector<apps::OptionRule>& optionRules() {
     static const std::string scriptHelp =
         "the script: wait N, press KEY, release KEY, tap KEY, type TEXT, focus-lost, dump NAME, "
         "expect-exit; gamepads: pad-add N, pad-remove N, pad-press N BUTTON, pad-release N "
         "BUTTON, pad-tap N BUTTON, pad-axis N AXIS VALUE (N 1..16); lines of at most " +
         std::to_string(platform::headless::maxScriptLineBytes) + " bytes, and " +
         std::to_string(platform::headless::maxScriptTicks) + " ticks (about a week) in all";
-    static const std::vector<apps::OptionSpec> specs = [] {
-        std::vector<apps::OptionSpec> list = {
+    static const std::vector<apps::OptionRule> rules = [] {
+        std::vector<apps::OptionRule> list = {
             {"--script", "FILE", scriptHelp},
             {"--out", "DIR", "where dumps go (made if missing)"},
             {"--seed", "N",
@@ -81,14 +81,14 @@ const std::vector<apps::OptionSpec>& optionSpecs() {
                         "for testing: this side's World changes after that frame (as the frame "
                         "hashes number them), which the other side must notice"});
 #endif
-        for (const apps::OptionSpec& spec : apps::computerOptions(true)) {
-            list.push_back(spec);
+        for (const apps::OptionRule& rule : apps::computerOptions(true)) {
+            list.push_back(rule);
         }
         list.push_back(apps::helpOption);
         list.push_back(apps::versionOption);
         return list;
     }();
-    return specs;
+    return rules;
 }
 
 // Two names for one file would interleave both kinds of lines in it.
@@ -120,7 +120,7 @@ std::string usageText() {
            "write DIR/NAME.txt and DIR/NAME.png. Prints the exit report, then exit=N; when\n"
            "the script ends first, the runner stops the program and prints only exit=stopped.\n"
            "Options take their values as --name VALUE or --name=VALUE, each option once.\n" +
-           apps::optionHelp(optionSpecs()) + "Keys: " + platform::headless::keyNameList() +
+           apps::optionHelp(optionRules()) + "Keys: " + platform::headless::keyNameList() +
            "\n"
            "Pad buttons: " +
            platform::headless::padButtonNameList() +
@@ -133,7 +133,7 @@ std::string usageText() {
 
 std::variant<RunnerOptions, HelpRequested, VersionRequested, UsageError> parseArguments(
     int argc, const char* const* argv) {
-    auto read = apps::readOptions(std::span(argv + 1, argc > 1 ? argc - 1 : 0), optionSpecs());
+    auto read = apps::readOptions(std::span(argv + 1, argc > 1 ? argc - 1 : 0), optionRules());
     if (const apps::OptionError* error = std::get_if<apps::OptionError>(&read)) {
         return UsageError{error->message};
     }

@@ -11,9 +11,9 @@ namespace window {
 
 namespace {
 
-const std::vector<apps::OptionSpec>& optionSpecs() {
-    static const std::vector<apps::OptionSpec> specs = [] {
-        std::vector<apps::OptionSpec> list = apps::computerOptions(false);
+const std::vector<apps::OptionRule>& optionRules() {
+    static const std::vector<apps::OptionRule> rules = [] {
+        std::vector<apps::OptionRule> list = apps::computerOptions(false);
         list.push_back({"--host", "[PORT]",
                         "play over the network as Blue; tells the addresses, the port (default "
                         "4717, UDP) and a join code for the other player"});
@@ -23,7 +23,7 @@ const std::vector<apps::OptionSpec>& optionSpecs() {
         list.push_back(apps::versionOption);
         return list;
     }();
-    return specs;
+    return rules;
 }
 
 }  // namespace
@@ -33,12 +33,12 @@ std::string windowUsage() {
            "       zirkovad --host [PORT]\n"
            "       zirkovad --join HOST[:PORT] CODE\n"
            "Options take their values as --name VALUE or --name=VALUE, each option once.\n" +
-           apps::optionHelp(optionSpecs());
+           apps::optionHelp(optionRules());
 }
 
 std::variant<WindowOptions, HelpRequested, VersionRequested, UsageError> parseWindowOptions(
     int argc, const char* const* argv) {
-    auto read = apps::readOptions(std::span(argv + 1, argc > 1 ? argc - 1 : 0), optionSpecs());
+    auto read = apps::readOptions(std::span(argv + 1, argc > 1 ? argc - 1 : 0), optionRules());
     if (const apps::OptionError* error = std::get_if<apps::OptionError>(&read)) {
         return UsageError{error->message};
     }

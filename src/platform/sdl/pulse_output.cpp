@@ -43,7 +43,7 @@ struct PulseOutput::Impl {
     bool gathering = false;
     bool connected = false;  // was ready once
     bool gone = false;       // the server went away: silent from then on
-    pa_sample_spec spec{};
+    pa_sample_spec sampleFormat{};
     pa_channel_map channels{};
     std::string sink;
 
@@ -81,9 +81,9 @@ struct PulseOutput::Impl {
     }
 
     int64_t frames(uint64_t micros) const {
-        return static_cast<int64_t>(micros * spec.rate / 1'000'000);
+        return static_cast<int64_t>(micros * sampleFormat.rate / 1'000'000);
     }
-    size_t frameBytes() const { return pa_frame_size(&spec); }
+    size_t frameBytes() const { return pa_frame_size(&sampleFormat); }
 
     // The stream's sample playing now: what the sink had taken of it less what the sink still
     // held, when the server last told, and the time since, which can be long: it tells seldom.
@@ -95,11 +95,11 @@ struct PulseOutput::Impl {
             return 0;
         }
         double at = static_cast<double>(timing->read_index) / static_cast<double>(frameBytes()) -
-                    static_cast<double>(timing->sink_usec) * spec.rate / 1e6;
+                    static_cast<double>(timing->sink_usec) * sampleFormat.rate / 1e6;
         if (timing->playing != 0) {
             const pa_usec_t age =
                 std::min<pa_usec_t>(pa_timeval_age(&timing->timestamp), 2'000'000);
-            at += static_cast<double>(age) * spec.rate / 1e6;
+            at += static_cast<double>(age) * sampleFormat.rate / 1e6;
         }
         // Never past what it was given (it would have run dry there).
         return std::clamp<int64_t>(static_cast<int64_t>(at), 0, tones->end());
@@ -140,11 +140,11 @@ struct PulseOutput::Impl {
     }
 
     void startStream() {
-        tones = std::make_unique<RewritableTones>(static_cast<int>(spec.rate));
+        tones = std::make_unique<RewritableTones>(static_cast<int>(sampleFormat.rate));
         tones->setGain(gain, 0);
         pa_proplist* props = pa_proplist_new();
         pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
-        stream = pa_stream_new_with_proplist(context, "speaker", &spec, &channels, props);
+        stream = pa_stream_new_with_proplist(context, "speaker", &sampleFormat, &channels, props);
         pa_proplist_free(props);
         if (stream == nullptr) {
             return;
@@ -196,7 +196,7 @@ struct PulseOutput::Impl {
         }
         const auto place = [&](const StampedTone& tone) {
             return static_cast<double>(play) +
-                   (static_cast<double>(tone.at) + delayMicros - now) * spec.rate / 1e6;
+                   (static_cast<double>(tone.at) + delayMicros - now) * sampleFormat.rate / 1e6;
         };
         // Changes that came too late for their place (the stream was still starting, or this
         // thread was held up) keep their spacing: a tone is never cut short by it.
@@ -221,9 +221,9 @@ struct PulseOutput::Impl {
         const int64_t offset = (from - tones->end()) * static_cast<int64_t>(frameBytes());
         mono.resize(static_cast<size_t>(count));
         tones->render(from, count, mono.data());
-        const size_t n = spec.channels;
+        const size_t n = sampleFormat.channels;
         bytes.resize(static_cast<size_t>(count) * frameBytes());
-        if (spec.format == PA_SAMPLE_FLOAT32NE) {
+        if (sampleFormat.format == PA_SAMPLE_FLOAT32NE) {
             auto* out = reinterpret_cast<float*>(bytes.data());
             for (float v : mono) {
                 std::fill_n(out, n, v);
@@ -266,7 +266,7 @@ struct PulseOutput::Impl {
 
     // The default sink's own format, so that the server mixes our stream in as it is.
     void learnSink() {
-        spec = pa_sample_spec{PA_SAMPLE_S16NE, 48000, 2};
+        sampleFormat = pa_sample_spec{PA_SAMPLE_S16NE, 48000, 2};
         pa_channel_map_init_stereo(&channels);
         waitFor(pa_context_get_server_info(
             context,
@@ -286,12 +286,12 @@ struct PulseOutput::Impl {
             [](pa_context*, const pa_sink_info* info, int, void* self) {
                 auto* impl = static_cast<Impl*>(self);
                 if (info != nullptr) {
-                    impl->spec.rate =
+                    impl->sampleFormat.rate =
                         static_cast<uint32_t>(streamRate(static_cast<int>(info->sample_spec.rate)));
-                    impl->spec.format = info->sample_spec.format == PA_SAMPLE_FLOAT32NE
-                                            ? PA_SAMPLE_FLOAT32NE
-                                            : PA_SAMPLE_S16NE;
-                    impl->spec.channels = info->sample_spec.channels;
+                    impl->sampleFormat.format = info->sample_spec.format == PA_SAMPLE_FLOAT32NE
+                                                    ? PA_SAMPLE_FLOAT32NE
+                                                    : PA_SAMPLE_S16NE;
+                    impl->sampleFormat.channels = info->sample_spec.channels;
                     impl->channels = info->channel_map;
                 }
                 pa_threaded_mainloop_signal(impl->loop, 0);
