@@ -26,8 +26,11 @@ constexpr uint32_t enetTimeoutMilliseconds = outageLimitMilliseconds * 2;
 // ENet doubles the wait before each resend of a reliable datagram; after an outage that could
 // leave the link idle for many seconds once it is back. Resends stay this close together.
 constexpr uint32_t longestResendMilliseconds = 1000;
-// How long a game that ends waits for its last datagrams to be acknowledged.
-constexpr uint64_t closeMilliseconds = 2500;
+// How long a game that ends waits for its last datagrams to be acknowledged: on a lossy link
+// the other may need many resends of the last round's hashes to end the match as this side
+// did. A peer not heard from at all for a while meanwhile is not listening.
+constexpr uint64_t closeMilliseconds = 10'000;
+constexpr uint64_t closeSilenceMilliseconds = 3'000;
 // A game with its two players tells a caller so in one short datagram, at most this often.
 constexpr uint64_t fullAnswerMilliseconds = 200;
 constexpr uint8_t fullAnswer[] = {'Z', 'K', 'V', 'D', 'F', 'U', 'L', 'L'};
@@ -767,9 +770,12 @@ void Connection::close() {
         // ENet sends what is queued first, the last keys of a round say; on a lossy link that
         // takes a few resends.
         enet_peer_disconnect_later(peer_, 0);
-        const uint64_t deadline = steadyMilliseconds() + closeMilliseconds;
+        const uint64_t start = clock_.look();
+        lastHeard_ = std::max(lastHeard_, start);
         ENetEvent event;
-        while (steadyMilliseconds() < deadline && enet_host_service(host_, &event, 50) >= 0) {
+        while (clock_.look() - start < closeMilliseconds &&
+               clock_.now() - lastHeard_ < closeSilenceMilliseconds &&
+               enet_host_service(host_, &event, 50) >= 0) {
             keepRetriesShort();
             if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                 enet_packet_destroy(event.packet);
