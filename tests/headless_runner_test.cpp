@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -32,9 +33,20 @@ class HeadlessRunner : public ::testing::Test {
   protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(::testing::TempDir()) / "headless_runner_test" / info->name();
+        // The process id keeps two builds' runs of it apart.
+        dir = fs::path(::testing::TempDir()) /
+              ("headless_runner_test-" + std::to_string(getpid())) / info->name();
         fs::remove_all(dir);
         fs::create_directories(dir);
+    }
+
+    // What a failed test wrote stays, to be looked at.
+    void TearDown() override {
+        if (!HasFailure()) {
+            std::error_code ignored;
+            fs::remove_all(dir, ignored);
+            fs::remove(dir.parent_path(), ignored);  // once the last test has gone
+        }
     }
 
     // Runs the binary with `arguments` after "--script S --out O" made from `script`.
