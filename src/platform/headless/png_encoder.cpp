@@ -1,11 +1,8 @@
-#include "platform/headless/png_writer.h"
+#include "platform/headless/png_encoder.h"
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
 
 namespace platform::headless {
 
@@ -13,9 +10,11 @@ namespace {
 
 void ignoreWarning(png_structp, png_const_charp) {}
 
+}  // namespace
+
 // libpng's own error path: it longjmps back here. Only plain locals live in this frame, so the
 // jump skips no destructor.
-bool encode(std::FILE* file, int width, int height, const uint8_t* rgba) {
+bool encodePng(std::FILE* file, int width, int height, const uint8_t* rgba) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, &ignoreWarning);
     if (png == nullptr) {
@@ -36,26 +35,6 @@ bool encode(std::FILE* file, int width, int height, const uint8_t* rgba) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
-}
-
-}  // namespace
-
-std::string writePng(const std::string& path, const ScreenImage& image) {
-    return writePng(path, screenWidth, screenHeight, image.data());
-}
-
-std::string writePng(const std::string& path, int width, int height, const uint8_t* rgba) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return "cannot write " + path + ": " + std::strerror(errno);
-    }
-    const bool encoded = encode(file, width, height, rgba);
-    const int error = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!encoded || !closed) {
-        return "cannot write " + path + ": " + std::strerror(encoded ? errno : error);
-    }
-    return {};
 }
 
 }  // namespace platform::headless
