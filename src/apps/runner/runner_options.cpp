@@ -194,11 +194,8 @@ apps::CommandLine<RunnerOptions> optionsGiven(const apps::GivenOptions& given) {
     }
 #endif
     if (const std::optional<std::string> error =
-            apps::readComputerChoice(given, options.session.computer)) {
+            apps::readComputerChoice(given, options.network, options.session.computer)) {
         return UsageError{*error};
-    }
-    if (options.session.computer.any() && options.network.role != NetworkOptions::Role::none) {
-        return UsageError{"the computer plays on one keyboard, not over the network"};
     }
     if (options.scriptPath.empty() || options.outDir.empty()) {
         return UsageError{"--script and --out are required"};

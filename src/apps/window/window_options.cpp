@@ -43,11 +43,8 @@ apps::CommandLine<WindowOptions> optionsGiven(const apps::GivenOptions& given) {
         return UsageError{*error};
     }
     if (const std::optional<std::string> error =
-            apps::readComputerChoice(given, options.computer)) {
+            apps::readComputerChoice(given, options.network, options.computer)) {
         return UsageError{*error};
-    }
-    if (options.computer.any() && options.network.role != apps::NetworkChoice::Role::none) {
-        return UsageError{"the computer plays on one keyboard, not over the network"};
     }
     return options;
 }
