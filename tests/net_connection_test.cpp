@@ -2,8 +2,15 @@
 #include <arpa/inet.h>
 #include <enet/enet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <deque>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -90,6 +97,121 @@ TEST(NetConnection, AQuietLinkStaysUp) {
     EXPECT_LT(longest, net::silenceNoticeMilliseconds);
 }
 
+// Between a joiner and the host on the loopback interface: passes every datagram on, but the
+// host's that come in one burst arrive last first, as on a busy route.
+class ReversingRelay {
+  public:
+    explicit ReversingRelay(uint16_t hostPort) : hostPort_(hostPort) {
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in self{};
+        self.sin_family = AF_INET;
+        self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof self;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&self), sizeof self) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&self), &length) != 0) {
+            ADD_FAILURE() << "no relay socket";
+        }
+        port_ = ntohs(self.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~ReversingRelay() {
+        done_ = true;
+        thread_.join();
+        close(fd_);
+    }
+    uint16_t port() const { return port_; }
+    int reversed() const { return reversed_; }
+
+  private:
+    using Datagram = std::vector<uint8_t>;
+    static constexpr auto burst = std::chrono::milliseconds(3);
+
+    void sendTo(const sockaddr_in& to, const Datagram& datagram) const {
+        sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+               sizeof to);
+    }
+    void run() {
+        sockaddr_in host{};
+        host.sin_family = AF_INET;
+        host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        host.sin_port = htons(hostPort_);
+        sockaddr_in joiner{};
+        std::vector<Datagram> held;
+        auto burstStart = std::chrono::steady_clock::now();
+        while (!done_) {
+            pollfd ready{fd_, POLLIN, 0};
+            if (poll(&ready, 1, held.empty() ? 5 : 1) > 0) {
+                Datagram datagram(2048);
+                sockaddr_in from{};
+                socklen_t length = sizeof from;
+                const ssize_t n = recvfrom(fd_, datagram.data(), datagram.size(), 0,
+                                           reinterpret_cast<sockaddr*>(&from), &length);
+                if (n < 0) {
+                    continue;
+                }
+                datagram.resize(static_cast<size_t>(n));
+                if (ntohs(from.sin_port) != hostPort_) {
+                    joiner = from;
+                    sendTo(host, datagram);
+                } else {
+                    if (held.empty()) {
+                        burstStart = std::chrono::steady_clock::now();
+                    }
+                    held.push_back(std::move(datagram));
+                }
+            }
+            if (!held.empty() && std::chrono::steady_clock::now() - burstStart > burst) {
+                reversed_ += held.size() > 1 ? 1 : 0;
+                for (auto last = held.rbegin(); last != held.rend(); ++last) {
+                    sendTo(joiner, *last);
+                }
+                held.clear();
+            }
+        }
+    }
+    uint16_t hostPort_;
+    uint16_t port_ = 0;
+    int fd_ = -1;
+    std::atomic<bool> done_{false};
+    std::atomic<int> reversed_{0};
+    std::thread thread_;
+};
+
+// What the host says the moment it admits the joiner (its wish to start a match, say) may
+// overtake the admission on the way: the joiner still hears it, after the admission.
+TEST(NetConnection, AMessageThatOvertakesTheAdmissionIsNotLost) {
+    const net::JoinCode code = net::makeJoinCode();
+    Hosted hosted = hostOnLoopback(code);
+    ReversingRelay relay(hosted.where.port);
+    std::atomic<bool> done{false};
+    std::thread hostSide([&] {
+        bool told = false;
+        while (!done) {
+            hosted.host->service(5);
+            if (hosted.host->connected() && !told) {
+                hosted.host->send(net::Desync{7, 9}, true);
+                hosted.host->flush();
+                told = true;
+            }
+        }
+    });
+    auto joined = net::Connection::join({"127.0.0.1", relay.port()}, code);
+    std::optional<net::Message> got;
+    if (auto* joiner = std::get_if<std::unique_ptr<net::Connection>>(&joined)) {
+        for (int i = 0; i < 200 && !got; i++) {
+            (*joiner)->service(10);
+            got = (*joiner)->receive();
+        }
+    }
+    done = true;
+    hostSide.join();
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<net::Connection>>(joined))
+        << std::get<std::string>(joined);
+    EXPECT_GT(relay.reversed(), 0);
+    ASSERT_TRUE(got) << "the host's first message was lost";
+    EXPECT_EQ(std::get<net::Desync>(*got).frame, 9);
+}
+
 // What a joiner is told, for each way a host turns it away.
 TEST(NetConnection, RefusalsSayWhyInOneLine) {
     const net::JoinCode code = *net::parseJoinCode("ABCD2345");
@@ -157,6 +279,52 @@ TEST(NetConnection, HalfOpenCallersDoNotLockThePlayerOut) {
     for (ENetHost* caller : callers) {
         enet_host_destroy(caller);
     }
+}
+
+// A flood of connection requests from addresses that never answer goes on all through the
+// handshake, many more than the host has room for meanwhile: the caller still gets in.
+TEST(NetConnection, AFloodDuringTheHandshakeDoesNotPushTheCallerOut) {
+    const net::JoinCode code = net::makeJoinCode();
+    Hosted hosted = hostOnLoopback(code);
+    std::atomic<bool> done{false};
+    std::thread hostSide([&] {
+        std::deque<ENetHost*> callers;
+        uint32_t next = 0x7F010002;  // 127.1.0.2 on
+        while (!done) {
+            hosted.host->service(1);
+            for (int i = 0; i < 12; i++) {
+                ENetAddress from{};
+                from.host = htonl(next++);
+                ENetHost* caller = enet_host_create(&from, 1, 2, 0, 0);
+                if (caller == nullptr) {
+                    continue;
+                }
+                caller->checksum = [](const ENetBuffer*, size_t) -> enet_uint32 { return 0; };
+                ENetAddress to{};
+                enet_address_set_host(&to, "127.0.0.1");
+                to.port = hosted.where.port;
+                enet_host_connect(caller, &to, 2, net::connectMagic);
+                enet_host_flush(caller);  // and never a look again
+                callers.push_back(caller);
+            }
+            while (callers.size() > 48) {
+                enet_host_destroy(callers.front());
+                callers.pop_front();
+            }
+            // A host slow to answer: each step of the handshake meets a dozen new requests.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (ENetHost* caller : callers) {
+            enet_host_destroy(caller);
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the host's room is full
+    auto joined = net::Connection::join(hosted.where, code);
+    done = true;
+    hostSide.join();
+    EXPECT_TRUE(std::holds_alternative<std::unique_ptr<net::Connection>>(joined))
+        << std::get<std::string>(joined);
+    EXPECT_GT(hosted.host->stats().droppedVisitors, 24u);
 }
 
 TEST(NetConnection, NoAnswerEndsWithAWord) {

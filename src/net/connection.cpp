@@ -3,6 +3,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -11,6 +12,12 @@ namespace net {
 
 namespace {
 
+// The game's reliable messages follow the handshake's on one channel, so that none can come
+// before the admission they belong after (a lost one is sent again, and ENet holds back what
+// follows it on its channel). The unreliable keys have a channel of their own, where nothing
+// reliable holds them back.
+constexpr uint8_t orderedChannel = 0;
+constexpr uint8_t keysChannel = 1;
 constexpr size_t channelCount = 2;
 // ENet refuses anything larger before it is assembled; no message comes near it.
 constexpr size_t maximumPacketBytes = 1024;
@@ -360,12 +367,15 @@ int Connection::checkIncoming(ENetHost* host) {
     return 0;
 }
 
-// Room for a new caller: the oldest half-open handshakes of its address, and then of all, go.
+// Room for a new caller: of the half-open handshakes of its address, and then of all, the one
+// furthest from done goes, the oldest first among equals. So a caller who has just come always
+// finds room, and one on its way in is not pushed out by a flood of requests from addresses
+// that cannot answer (nor by more callers who never say a word after connecting).
 void Connection::keepVisitorsInBounds(const uint8_t*, size_t) {
     const uint32_t address = host_->receivedAddress.host;
     const auto oldestWhere = [&](auto pick) {
         ENetPeer* oldest = nullptr;
-        uint64_t since = UINT64_MAX;
+        std::pair<int, uint64_t> rank{INT_MAX, UINT64_MAX};
         for (size_t i = 0; i < host_->peerCount; i++) {
             ENetPeer* peer = &host_->peers[i];
             if (peer == peer_ || !halfOpen(*peer) || !pick(*peer)) {
@@ -373,10 +383,12 @@ void Connection::keepVisitorsInBounds(const uint8_t*, size_t) {
             }
             // A peer not seen as a visitor yet has been there since this service began at most.
             const Visitor* v = visitorOf(peer);
-            const uint64_t at = v != nullptr ? v->since : clock_.now();
-            if (oldest == nullptr || at < since) {
+            // 0: the network library's own handshake; 1: connected, no offer yet; 2: offered.
+            const int progress = v == nullptr ? 0 : v->exchange ? 2 : 1;
+            const std::pair<int, uint64_t> its{progress, v != nullptr ? v->since : clock_.now()};
+            if (oldest == nullptr || its < rank) {
                 oldest = peer;
-                since = at;
+                rank = its;
             }
         }
         return oldest;
@@ -534,7 +546,7 @@ void Connection::onConnect(ENetPeer* peer, uint32_t data) {
 void Connection::sendHandshake(ENetPeer* peer, const HandshakeMessage& message) {
     const std::vector<uint8_t> bytes = encode(message);
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (packet != nullptr && enet_peer_send(peer, 0, packet) != 0) {
+    if (packet != nullptr && enet_peer_send(peer, orderedChannel, packet) != 0) {
         enet_packet_destroy(packet);
     }
     flush();
@@ -734,7 +746,8 @@ void Connection::send(const Message& message, bool reliable) {
     const std::vector<uint8_t> bytes = encode(message);
     ENetPacket* packet =
         enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-    if (packet != nullptr && enet_peer_send(peer_, reliable ? 1 : 0, packet) != 0) {
+    if (packet != nullptr &&
+        enet_peer_send(peer_, reliable ? orderedChannel : keysChannel, packet) != 0) {
         enet_packet_destroy(packet);
     }
 }
