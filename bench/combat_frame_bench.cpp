@@ -7,12 +7,9 @@
 #include <vector>
 
 #include "keyboard/key_state.h"
-#include "pc/pc.h"
-#include "pc/random.h"
-#include "platform/headless/headless_backend.h"
 #include "play/match.h"
+#include "play_machine.h"
 #include "rounds/round_state.h"
-#include "rounds/tank_images.h"
 #include "screen/low_res.h"
 #include "screen/play_screen.h"
 #include "weapons/debris.h"
@@ -21,11 +18,7 @@
 namespace {
 
 struct Battle {
-    Battle() : pc(backend) {
-        pc::installPc(&pc);
-        world::allocateWorld();
-        rounds::buildPlayTables();
-        pc::seedRandom(1);
+    Battle() {
         screen::enterLowRes();
         screen::drawPlayScreen();
 
@@ -84,7 +77,6 @@ struct Battle {
         stateSnapshot = state;
         statsSnapshot = rounds::matchStats;
     }
-    ~Battle() { pc::installPc(nullptr); }
 
     void restore() {
         std::memcpy(world::worldBase(), worldSnapshot.data(), world::worldBytes);
@@ -92,8 +84,7 @@ struct Battle {
         rounds::matchStats = statsSnapshot;
     }
 
-    platform::headless::HeadlessBackend backend;
-    pc::Pc pc;
+    PlayMachine machine;
     rounds::RoundState state;
     rounds::RoundState stateSnapshot;
     rounds::MatchStats statsSnapshot;

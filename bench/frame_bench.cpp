@@ -7,11 +7,8 @@
 #include <vector>
 
 #include "keyboard/key_state.h"
-#include "pc/pc.h"
-#include "pc/random.h"
-#include "platform/headless/headless_backend.h"
 #include "play/match.h"
-#include "rounds/tank_images.h"
+#include "play_machine.h"
 #include "screen/low_res.h"
 #include "screen/play_screen.h"
 #include "world/world.h"
@@ -19,16 +16,10 @@
 namespace {
 
 struct Round {
-    Round() : pc(backend) {
-        pc::installPc(&pc);
-        world::allocateWorld();
-        rounds::buildPlayTables();
-        pc::seedRandom(1);
-
+    Round() {
         // Dirt in a rock frame 40 pixels thick, with a tunnel for each tank.
+        fillWithDirtInRock(40);
         for (int y = 0; y < world::worldHeight; y++) {
-            const bool rock = y < 40 || y >= world::worldHeight - 40;
-            std::memset(world::worldRows[y], rock ? 0x77 : 0x66, world::worldRowBytes);
             std::memset(world::worldRows[y], 0x77, 20);
             std::memset(world::worldRows[y] + world::worldRowBytes - 20, 0x77, 20);
         }
@@ -55,13 +46,8 @@ struct Round {
         screen::drawPlayScreen();
         snapshot = state;
     }
-    ~Round() {
-        screen::leaveLowRes();
-        pc::installPc(nullptr);
-    }
 
-    platform::headless::HeadlessBackend backend;
-    pc::Pc pc;
+    PlayMachine machine;
     rounds::RoundState state;
     rounds::RoundState snapshot;
 };

@@ -5,20 +5,15 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cstring>
 
 #include "keyboard/key_state.h"
 #include "net/rollback.h"
 #include "net/snapshot.h"
-#include "pc/pc.h"
-#include "pc/random.h"
-#include "platform/headless/headless_backend.h"
 #include "play/match.h"
 #include "play/state_hash.h"
-#include "rounds/tank_images.h"
+#include "play_machine.h"
 #include "screen/low_res.h"
 #include "screen/play_screen.h"
-#include "world/world.h"
 
 namespace {
 
@@ -26,15 +21,8 @@ constexpr int replayedFrames = 8;
 
 // Both tanks digging through dirt, firing, one frame after another.
 struct Match {
-    Match() : pc(backend) {
-        pc::installPc(&pc);
-        world::allocateWorld();
-        rounds::buildPlayTables();
-        pc::seedRandom(1);
-        for (int y = 0; y < world::worldHeight; y++) {
-            const bool rock = y < 40 || y >= world::worldHeight - 40;
-            std::memset(world::worldRows[y], rock ? 0x77 : 0x66, world::worldRowBytes);
-        }
+    Match() {
+        fillWithDirtInRock(40);
         state.baseX = {0, 200, 800};
         state.baseY = {0, 250, 250};
         play::setUpRound(state);
@@ -50,12 +38,7 @@ struct Match {
             play::runFrame(state);  // into the dirt, shots on their way
         }
     }
-    ~Match() {
-        screen::leaveLowRes();
-        pc::installPc(nullptr);
-    }
-    platform::headless::HeadlessBackend backend;
-    pc::Pc pc;
+    PlayMachine machine;
     rounds::RoundState state;
 };
 

@@ -9,6 +9,7 @@
 import path from 'node:path';
 
 import { launchChromium, serve, sleep, startXvfb } from '../tests/web/support.mjs';
+import { cpuShare, holdKeys, median, startMatch } from './web_bench.mjs';
 
 const args = process.argv.slice(2);
 let headful = false, rounds = 3, seconds = 10;
@@ -24,27 +25,6 @@ if (sites.length === 0 || !(rounds > 0) || !(seconds > 0)) {
   process.exit(64);
 }
 
-async function allCpu(cdp) {
-  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
-  return processInfo.reduce((sum, p) => sum + p.cpuTime, 0);
-}
-
-// Holds keys as a keyboard does, its repeat made in the page (see web_costs.mjs).
-async function holdKeys(page, keys, milliseconds) {
-  for (const key of keys) await page.keyboard.down(key);
-  await page.evaluate((codes) => {
-    window.repeating = setInterval(() => {
-      for (const code of codes) {
-        document.activeElement.dispatchEvent(
-          new KeyboardEvent('keydown', { code, repeat: true, bubbles: true, cancelable: true }));
-      }
-    }, 33);
-  }, keys);
-  await sleep(milliseconds);
-  await page.evaluate(() => clearInterval(window.repeating));
-  for (const key of keys) await page.keyboard.up(key);
-}
-
 // One figure: `url` in a fresh browser, `before` run first, then the share of a core over
 // `during`.
 async function measure(display, url, before, during) {
@@ -54,17 +34,12 @@ async function measure(display, url, before, during) {
     await page.goto(url);
     await before(page);
     const cdp = await browser.target().createCDPSession();
-    const cpu = await allCpu(cdp);
-    const started = Date.now();
-    await during(page);
-    const wall = (Date.now() - started) / 1000;
-    return (((await allCpu(cdp)) - cpu) / wall) * 100;
+    return (await cpuShare(cdp, () => during(page))).all;
   } finally {
     await browser.close();
   }
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 const xvfb = headful ? await startXvfb() : null;
 const servers = await Promise.all(sites.map((site) => serve(site)));
 const figures = { blank: [] };
@@ -77,10 +52,7 @@ try {
       figures[site].idle.push(await measure(xvfb?.display, url, () => sleep(4000), () => sleep(seconds * 1000)));
       figures[site].match.push(await measure(xvfb?.display, url, async (page) => {
         await sleep(4000);  // the world is ready
-        await page.keyboard.down('F1');
-        await sleep(100);
-        await page.keyboard.up('F1');
-        await sleep(4000);  // past the round's opening
+        await startMatch(page);
       }, (page) => holdKeys(page, ['KeyX', 'ArrowUp'], seconds * 1000)));
     }
     console.log(`round ${round + 1} of ${rounds} done`);

@@ -9,6 +9,7 @@ import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
 
 import { launchChromium, serve, sleep } from '../tests/web/support.mjs';
+import { cpuShare, holdKeys, median, startMatch } from './web_bench.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const site = path.resolve(process.argv[2] || path.join(here, '../build-web/site'));
@@ -26,50 +27,6 @@ function transferSize() {
   }
   return { total, parts };
 }
-
-// Processor time of the renderer processes and of all of Chromium, in seconds.
-async function cpuTimes(cdp) {
-  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
-  let renderer = 0, all = 0;
-  for (const p of processInfo) {
-    all += p.cpuTime;
-    if (p.type === 'renderer') renderer += p.cpuTime;
-  }
-  return { renderer, all };
-}
-
-async function cpuShare(cdp, during) {
-  const before = await cpuTimes(cdp);
-  const started = Date.now();
-  await during();
-  const wall = (Date.now() - started) / 1000;
-  const after = await cpuTimes(cdp);
-  return {
-    renderer: ((after.renderer - before.renderer) / wall) * 100,
-    all: ((after.all - before.all) / wall) * 100,
-  };
-}
-
-// Holds keys as a keyboard does, its typematic repeat included (about 30 a second). The press
-// and release come through the DevTools protocol; the repeats are made in the page, as a
-// browser's own repeat reaches it: each repeat sent through the protocol costs the renderer more
-// than the game does with it.
-async function holdKeys(page, keys, milliseconds) {
-  for (const key of keys) await page.keyboard.down(key);
-  await page.evaluate((codes) => {
-    window.repeating = setInterval(() => {
-      for (const code of codes) {
-        document.activeElement.dispatchEvent(
-          new KeyboardEvent('keydown', { code, repeat: true, bubbles: true, cancelable: true }));
-      }
-    }, 33);
-  }, keys);
-  await sleep(milliseconds);
-  await page.evaluate(() => clearInterval(window.repeating));
-  for (const key of keys) await page.keyboard.up(key);
-}
-
-const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 
 const server = await serve(site);
 const browser = await launchChromium();
@@ -128,10 +85,7 @@ try {
   console.log(`idle menu, ${seconds} s: renderer ${idle.renderer.toFixed(2)} % of a core, ` +
     `all of Chromium ${idle.all.toFixed(2)} %`);
 
-  await page.keyboard.down('F1');
-  await sleep(100);
-  await page.keyboard.up('F1');
-  await sleep(4000);  // past the round's opening
+  await startMatch(page);
   const putsBefore = await page.evaluate(() => window.puts);
   await sleep(2000);
   const idlePuts = (await page.evaluate(() => window.puts)) - putsBefore;

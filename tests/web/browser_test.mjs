@@ -7,30 +7,23 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { launchChromium, tap, pagePicture, runnerScreens, serve, sleep, waitForPicture } from './support.mjs';
+import { runner, servedBrowser } from './fixture.mjs';
+import { tap, pagePicture, runnerScreens, sleep, waitForPicture } from './support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const site = path.resolve(process.env.ZIRKOVAD_SITE || path.join(here, '../../build-web/site'));
-const runner = path.resolve(process.env.ZIRKOVAD_RUNNER || path.join(here, '../../build/zirkovad-headless'));
 const seed = 17418;
 
-let server, browser, screens;
-before(async () => {
+let screens;
+const web = servedBrowser({ prepare: () => {
   screens = runnerScreens(runner, path.join(here, 'screens.script'), seed);
-  server = await serve(site);
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+} });
 
 async function openPage(query, width = 1024, height = 768, ratio = 1) {
-  const page = await browser.newPage();
+  const page = await web.browser.newPage();
   await page.setViewport({ width, height, deviceScaleFactor: ratio });
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(server.url + query);
+  await page.goto(web.server.url + query);
   page.errors = errors;
   return page;
 }
@@ -196,7 +189,7 @@ describe('the page with a fixed seed', () => {
     // The same when the tab is hidden; shown again, the canvas is whole.
     await page.keyboard.down('KeyS');
     await sleep(400);
-    const other = await browser.newPage();
+    const other = await web.browser.newPage();
     await other.bringToFront();
     assert.ok(await page.evaluate(() => document.hidden));
     await sleep(500);
@@ -343,7 +336,7 @@ test('the game\'s keys are kept from the browser; F11, Alt+Enter and a double cl
 });
 
 test('a gamepad plays through the pad mapper once pads are switched on: Start in the menu starts the match', async () => {
-  const page = await browser.newPage();
+  const page = await web.browser.newPage();
   await page.setViewport({ width: 1024, height: 768 });
   // The browser reports a pad in the standard layout; this one is the test's own.
   await page.evaluateOnNewDocument(() => {
@@ -352,7 +345,7 @@ test('a gamepad plays through the pad mapper once pads are switched on: Start in
       axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, button) };
     navigator.getGamepads = () => [window.testPad];
   });
-  await page.goto(`${server.url}?seed=${seed}`);
+  await page.goto(`${web.server.url}?seed=${seed}`);
   assert.equal(await waitForPicture(page, screens.title), 0, 'title');
   // Listening for pads costs the browser a polling thread: none until they are switched on.
   const cdp = await page.createCDPSession();

@@ -2,22 +2,16 @@
 // nothing else (no link tried, no error on the page).
 //   node --test invitation_test.mjs   with ZIRKOVAD_SITE (build-web/site) set
 import assert from 'node:assert/strict';
-import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { test } from 'node:test';
 import zlib from 'node:zlib';
 
-import { launchChromium, serve, sleep } from './support.mjs';
+import { servedBrowser } from './fixture.mjs';
+import { sleep } from './support.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const site = path.resolve(process.env.ZIRKOVAD_SITE || path.join(here, '../../build-web/site'));
-
-let server, browser, version, goodSdp;
-before(async () => {
-  server = await serve(site);
-  browser = await launchChromium();
-  const page = await browser.newPage();
-  await page.goto(server.url);
+let version, goodSdp;
+const web = servedBrowser({ prepare: async () => {
+  const page = await web.browser.newPage();
+  await page.goto(web.server.url);
   await page.waitForFunction(() => window.zirkovadOnline && zirkovadOnline.version > 0);
   version = await page.evaluate(() => zirkovadOnline.version);
   goodSdp = await page.evaluate(async () => {
@@ -28,11 +22,7 @@ before(async () => {
     return offer.sdp;
   });
   await page.close();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+} });
 
 // As the page writes them: JSON, deflated, URL-safe base64.
 const code = (record) => zlib.deflateSync(Buffer.from(JSON.stringify(record))).toString('base64url');
@@ -62,10 +52,10 @@ test('a bad invitation in the link gives one line and no answer', async () => {
     ['far too long', 'A'.repeat(20000), /damaged or incomplete/],
   ];
   for (const [what, text, expected] of cases) {
-    const page = await browser.newPage();
+    const page = await web.browser.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(`${server.url}#join=${text}`);
+    await page.goto(`${web.server.url}#join=${text}`);
     await page.waitForFunction(() => window.zirkovadOnline && zirkovadOnline.version > 0);
     const seen = await outcome(page);
     assert.match(seen.status, expected, what);
@@ -78,8 +68,8 @@ test('a bad invitation in the link gives one line and no answer', async () => {
 });
 
 test('a bad answer gives one line and leaves the invitation waiting for a good one', async () => {
-  const page = await browser.newPage();
-  await page.goto(server.url);
+  const page = await web.browser.newPage();
+  await page.goto(web.server.url);
   await page.waitForFunction(() => window.zirkovadOnline && zirkovadOnline.version > 0);
   await page.$eval('#online-open', (e) => e.click());
   await page.$eval('#online-invite', (e) => e.click());

@@ -6,29 +6,22 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { launchChromium, pagePicture, runnerFrameHashes, runnerScreens, serve, sleep, tap, waitForPicture } from './support.mjs';
+import { runner, servedBrowser, site } from './fixture.mjs';
+import { pagePicture, runnerFrameHashes, runnerScreens, serve, sleep, tap, waitForPicture } from './support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const site = path.resolve(process.env.ZIRKOVAD_SITE || path.join(here, '../../build-web/site'));
-const runner = path.resolve(process.env.ZIRKOVAD_RUNNER || path.join(here, '../../build/zirkovad-headless'));
 const seed = 17418;
 
-let server, browser, screens;
-before(async () => {
+let screens;
+const web = servedBrowser({ prepare: () => {
   screens = runnerScreens(runner, path.join(here, 'screens.script'), seed);
-  server = await serve(site);
-  browser = await launchChromium();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+} });
 
 async function openPage(query, viewport = { width: 1024, height: 768 }) {
-  const page = await browser.newPage();
+  const page = await web.browser.newPage();
   await page.setViewport(viewport);
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -36,7 +29,7 @@ async function openPage(query, viewport = { width: 1024, height: 768 }) {
   page.on('console', (message) => {
     if (message.text().startsWith('hash ')) page.hashes.push(message.text().slice(5));
   });
-  await page.goto(server.url + query);
+  await page.goto(web.server.url + query);
   page.errors = errors;
   return page;
 }
@@ -216,7 +209,7 @@ describe('touch controls', () => {
   test('both players\' sets, or one against the computer, in landscape and portrait, never over the picture', async () => {
     const page = await openPage(`?seed=${seed}`, phone(844, 390));
     for (const [query, blue, green] of [['', true, true], ['&computer=green', true, false], ['&computer=blue', false, true]]) {
-      if (query) await page.goto(`${server.url}?seed=${seed}${query}`);
+      if (query) await page.goto(`${web.server.url}?seed=${seed}${query}`);
       for (const [width, height] of [[844, 390], [390, 844], [1024, 768], [768, 1024]]) {
         await page.setViewport(phone(width, height));
         await sleep(150);
@@ -279,7 +272,7 @@ describe('touch controls', () => {
 test('loaded once, the page is installable and plays again with the network cut off', async () => {
   const own = await serve(site);  // this server goes away
   try {
-    const page = await browser.newPage();
+    const page = await web.browser.newPage();
     await page.setViewport({ width: 1024, height: 768 });
     await page.goto(`${own.url}?seed=${seed}`);
     assert.equal(await waitForPicture(page, screens.title), 0, 'title');
@@ -305,13 +298,13 @@ test('loaded once, the page is installable and plays again with the network cut 
 });
 
 test('a page that cannot start says why in one line: from a file, or a long bad value cut short', async () => {
-  const page = await browser.newPage();
+  const page = await web.browser.newPage();
   await page.goto('file://' + path.join(site, 'index.html'));
   const message = () => page.waitForSelector('p.message', { timeout: 10000 }).then((m) => m.evaluate((e) => e.textContent));
   assert.match(await message(), /from a web server, not from a file: serve this folder/);
   assert.equal(await page.$$eval('p.message', (m) => m.length), 1);
 
-  await page.goto(`${server.url}?seed=${'7'.repeat(60000)}`);
+  await page.goto(`${web.server.url}?seed=${'7'.repeat(60000)}`);
   const text = await message();
   assert.equal(text, `The address is not one ZIRKOVAD can start with: seed="${'7'.repeat(40)}"...: not a whole number from 0 to 2^64-1`);
   await page.close();

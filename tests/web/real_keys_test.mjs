@@ -7,28 +7,14 @@
 //   xdotool
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
+import { test } from 'node:test';
 
-import { launchChromium, pagePicture, serve, sleep, startXvfb } from './support.mjs';
+import { servedBrowser } from './fixture.mjs';
+import { pagePicture, sleep } from './support.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const site = path.resolve(process.env.ZIRKOVAD_SITE || path.join(here, '../../build-web/site'));
+const web = servedBrowser({ onXvfb: true });
 
-let xvfb, server, browser;
-before(async () => {
-  xvfb = await startXvfb();
-  server = await serve(site);
-  browser = await launchChromium({ display: xvfb.display });
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  await xvfb?.close();
-});
-
-const xdotool = (...args) => execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: xvfb.display } });
+const xdotool = (...args) => execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: web.xvfb.display } });
 
 // Keys held together for a moment, as fingers press them, then let go in turn.
 async function press(keys, holdMs = 400) {
@@ -39,13 +25,13 @@ async function press(keys, holdMs = 400) {
 }
 
 test('Ctrl+W in a match asks before leaving; in full screen Ctrl+W, Ctrl+T and Ctrl+N are the game\'s', async () => {
-  const [page] = await browser.pages();
+  const [page] = await web.browser.pages();
   const dialogs = [];
   page.on('dialog', (dialog) => {
     dialogs.push(dialog.type());
     dialog.dismiss();  // stay
   });
-  await page.goto(`${server.url}?seed=17418`);
+  await page.goto(`${web.server.url}?seed=17418`);
   await page.waitForFunction(() => zirkovadPage.firstPicture > 0, { timeout: 20000 });
   await page.evaluate(() => {
     window.keysSeen = [];
@@ -63,14 +49,14 @@ test('Ctrl+W in a match asks before leaving; in full screen Ctrl+W, Ctrl+T and C
   await press(['ctrl', 'w']);
   await sleep(500);
   assert.deepEqual(dialogs, ['beforeunload'], 'Ctrl+W closed the page without asking');
-  assert.equal((await browser.pages()).length, 1);
+  assert.equal((await web.browser.pages()).length, 1);
   assert.equal(await page.evaluate(() => document.visibilityState), 'visible');
 
   // In full screen the game gets them: Blue moves up and fires, and no tab or window comes or goes.
   await press(['F11'], 100);
   await page.waitForFunction(() => document.fullscreenElement !== null && zirkovadPage.keysLocked, { timeout: 5000 });
   await sleep(500);
-  const targets = browser.targets().length;
+  const targets = web.browser.targets().length;
   const picture = await pagePicture(page);
   await page.evaluate(() => { window.keysSeen = []; });
   await press(['ctrl', 'w'], 1000);
@@ -78,7 +64,7 @@ test('Ctrl+W in a match asks before leaving; in full screen Ctrl+W, Ctrl+T and C
   await press(['ctrl', 'n']);
   await sleep(500);
   assert.deepEqual(dialogs, ['beforeunload'], 'a shortcut tried to leave the page in full screen');
-  assert.equal(browser.targets().length, targets, 'a tab or window opened');
+  assert.equal(web.browser.targets().length, targets, 'a tab or window opened');
   const seen = await page.evaluate(() => window.keysSeen);
   for (const key of ['Ctrl+KeyW', 'Ctrl+KeyT', 'Ctrl+KeyN']) assert.ok(seen.includes(key), `${key} did not reach the page`);
   assert.notDeepEqual(await pagePicture(page), picture, 'Ctrl+W did not move Blue');

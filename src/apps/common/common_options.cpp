@@ -16,6 +16,7 @@ std::vector<OptionRule> computerOptions(bool allowBoth) {
 }
 
 std::optional<std::string> readComputerChoice(const GivenOptions& given,
+                                              const NetworkChoice& network,
                                               opponent::ComputerChoice& choice) {
     if (const std::optional<OptionError> both =
             refuseTogether(given, "--computer", "--computer-both")) {
@@ -30,7 +31,13 @@ std::optional<std::string> readComputerChoice(const GivenOptions& given,
             }
         }
     }
-    return opponent::checkComputerChoice(choice);
+    if (std::optional<std::string> error = opponent::checkComputerChoice(choice)) {
+        return error;
+    }
+    if (choice.any() && network.role != NetworkChoice::Role::none) {
+        return "the computer plays on one keyboard, not over the network";
+    }
+    return std::nullopt;
 }
 
 std::string versionText(std::string_view program) {

@@ -48,6 +48,36 @@ struct OptionError {
 std::variant<GivenOptions, OptionError> readOptions(std::span<const char* const> args,
                                                     std::span<const OptionRule> rules);
 
+// A program's command line as read: its options, a request for the usage or the version, or
+// what is wrong with it.
+struct HelpRequested {};
+struct VersionRequested {};
+struct UsageError {
+    std::string message;
+};
+template <typename Options>
+using CommandLine = std::variant<Options, HelpRequested, VersionRequested, UsageError>;
+
+// Reads the program's command line against `rules`; `optionsFrom` makes the program's options of
+// what was given unless --help or --version was asked for or the line was wrong.
+template <typename Options>
+CommandLine<Options> readCommandLine(int argc, const char* const* argv,
+                                     std::span<const OptionRule> rules,
+                                     CommandLine<Options> (*optionsFrom)(const GivenOptions&)) {
+    auto read = readOptions(std::span(argv + 1, argc > 1 ? argc - 1 : 0), rules);
+    if (const OptionError* error = std::get_if<OptionError>(&read)) {
+        return UsageError{error->message};
+    }
+    const GivenOptions& given = std::get<GivenOptions>(read);
+    if (given.has("--help")) {
+        return HelpRequested{};
+    }
+    if (given.has("--version")) {
+        return VersionRequested{};
+    }
+    return optionsFrom(given);
+}
+
 // "A and B: one or the other" when both were given.
 std::optional<OptionError> refuseTogether(const GivenOptions& given, std::string_view a,
                                           std::string_view b);

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <limits>
-#include <span>
 #include <string_view>
 
 #include "apps/common/common_options.h"
@@ -131,19 +130,9 @@ std::string usageText() {
            "not end after expect-exit; 64 bad arguments or script; 73 a dump not written.\n";
 }
 
-std::variant<RunnerOptions, HelpRequested, VersionRequested, UsageError> parseArguments(
-    int argc, const char* const* argv) {
-    auto read = apps::readOptions(std::span(argv + 1, argc > 1 ? argc - 1 : 0), optionRules());
-    if (const apps::OptionError* error = std::get_if<apps::OptionError>(&read)) {
-        return UsageError{error->message};
-    }
-    const apps::GivenOptions& given = std::get<apps::GivenOptions>(read);
-    if (given.has("--help")) {
-        return HelpRequested{};
-    }
-    if (given.has("--version")) {
-        return VersionRequested{};
-    }
+namespace {
+
+apps::CommandLine<RunnerOptions> optionsGiven(const apps::GivenOptions& given) {
     RunnerOptions options;
     options.scriptPath = given.value("--script");
     options.outDir = given.value("--out");
@@ -205,16 +194,19 @@ std::variant<RunnerOptions, HelpRequested, VersionRequested, UsageError> parseAr
     }
 #endif
     if (const std::optional<std::string> error =
-            apps::readComputerChoice(given, options.session.computer)) {
+            apps::readComputerChoice(given, options.network, options.session.computer)) {
         return UsageError{*error};
-    }
-    if (options.session.computer.any() && options.network.role != NetworkOptions::Role::none) {
-        return UsageError{"the computer plays on one keyboard, not over the network"};
     }
     if (options.scriptPath.empty() || options.outDir.empty()) {
         return UsageError{"--script and --out are required"};
     }
     return options;
+}
+
+}  // namespace
+
+apps::CommandLine<RunnerOptions> parseArguments(int argc, const char* const* argv) {
+    return apps::readCommandLine(argc, argv, optionRules(), optionsGiven);
 }
 
 }  // namespace runner

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "apps/common/network_options.h"
+#include "apps/common/option_reader.h"
 #include "apps/runner/session.h"
 
 namespace runner {
@@ -25,15 +26,11 @@ struct RunnerOptions {
     NetworkOptions network;
 };
 
-struct HelpRequested {};
-struct VersionRequested {};
+using apps::HelpRequested;
+using apps::UsageError;
+using apps::VersionRequested;
 
-struct UsageError {
-    std::string message;
-};
-
-std::variant<RunnerOptions, HelpRequested, VersionRequested, UsageError> parseArguments(
-    int argc, const char* const* argv);
+apps::CommandLine<RunnerOptions> parseArguments(int argc, const char* const* argv);
 
 // The usage text, the options' help in aligned columns.
 std::string usageText();

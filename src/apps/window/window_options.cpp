@@ -1,6 +1,5 @@
 #include "apps/window/window_options.h"
 
-#include <span>
 #include <vector>
 
 #include "apps/common/common_options.h"
@@ -36,31 +35,24 @@ std::string windowUsage() {
            apps::optionHelp(optionRules());
 }
 
-std::variant<WindowOptions, HelpRequested, VersionRequested, UsageError> parseWindowOptions(
-    int argc, const char* const* argv) {
-    auto read = apps::readOptions(std::span(argv + 1, argc > 1 ? argc - 1 : 0), optionRules());
-    if (const apps::OptionError* error = std::get_if<apps::OptionError>(&read)) {
-        return UsageError{error->message};
-    }
-    const apps::GivenOptions& given = std::get<apps::GivenOptions>(read);
-    if (given.has("--help")) {
-        return HelpRequested{};
-    }
-    if (given.has("--version")) {
-        return VersionRequested{};
-    }
+namespace {
+
+apps::CommandLine<WindowOptions> optionsGiven(const apps::GivenOptions& given) {
     WindowOptions options;
     if (std::optional<std::string> error = apps::readNetworkChoice(given, options.network)) {
         return UsageError{*error};
     }
     if (const std::optional<std::string> error =
-            apps::readComputerChoice(given, options.computer)) {
+            apps::readComputerChoice(given, options.network, options.computer)) {
         return UsageError{*error};
     }
-    if (options.computer.any() && options.network.role != apps::NetworkChoice::Role::none) {
-        return UsageError{"the computer plays on one keyboard, not over the network"};
-    }
     return options;
+}
+
+}  // namespace
+
+apps::CommandLine<WindowOptions> parseWindowOptions(int argc, const char* const* argv) {
+    return apps::readCommandLine(argc, argv, optionRules(), optionsGiven);
 }
 
 }  // namespace window

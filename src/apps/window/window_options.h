@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "apps/common/network_options.h"
+#include "apps/common/option_reader.h"
 #include "opponent/choice.h"
 
 namespace window {
@@ -15,14 +16,11 @@ struct WindowOptions {
     apps::NetworkChoice network;
 };
 
-struct HelpRequested {};
-struct VersionRequested {};
-struct UsageError {
-    std::string message;
-};
+using apps::HelpRequested;
+using apps::UsageError;
+using apps::VersionRequested;
 
-std::variant<WindowOptions, HelpRequested, VersionRequested, UsageError> parseWindowOptions(
-    int argc, const char* const* argv);
+apps::CommandLine<WindowOptions> parseWindowOptions(int argc, const char* const* argv);
 
 std::string windowUsage();
 

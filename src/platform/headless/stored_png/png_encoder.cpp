@@ -1,12 +1,9 @@
-// The PNG writer for builds without libpng (WebAssembly): the same pictures, their pixels kept
+// The PNG encoder for builds without libpng (WebAssembly): the same pictures, their pixels kept
 // in stored deflate blocks, so the files are larger but read back the same.
-#include "platform/headless/png_writer.h"
+#include "platform/headless/png_encoder.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace platform::headless {
@@ -72,7 +69,7 @@ Bytes storedZlib(const Bytes& raw) {
     return out;
 }
 
-Bytes encode(int width, int height, const uint8_t* rgba) {
+Bytes pngBytes(int width, int height, const uint8_t* rgba) {
     Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     Bytes header;
     putBig32(header, static_cast<uint32_t>(width));
@@ -93,23 +90,9 @@ Bytes encode(int width, int height, const uint8_t* rgba) {
 
 }  // namespace
 
-std::string writePng(const std::string& path, const ScreenImage& image) {
-    return writePng(path, screenWidth, screenHeight, image.data());
-}
-
-std::string writePng(const std::string& path, int width, int height, const uint8_t* rgba) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return "cannot write " + path + ": " + std::strerror(errno);
-    }
-    const Bytes png = encode(width, height, rgba);
-    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    const int error = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        return "cannot write " + path + ": " + std::strerror(written ? errno : error);
-    }
-    return {};
+bool encodePng(std::FILE* file, int width, int height, const uint8_t* rgba) {
+    const Bytes png = pngBytes(width, height, rgba);
+    return std::fwrite(png.data(), 1, png.size(), file) == png.size();
 }
 
 }  // namespace platform::headless
