@@ -251,6 +251,24 @@ TEST(NetConnection, RefusalsSayWhyInOneLine) {
     EXPECT_TRUE(hosted.host->connected());
 }
 
+// A caller from `address` (in network order) that asks the host at `port` for a connection and
+// never looks at the link again, as spoofed requests do; nullptr if there is no such socket.
+ENetHost* halfOpenCaller(uint32_t address, uint16_t port) {
+    ENetAddress from{};
+    from.host = address;
+    ENetHost* caller = enet_host_create(&from, 1, 2, 0, 0);
+    if (caller == nullptr) {
+        return nullptr;
+    }
+    caller->checksum = [](const ENetBuffer*, size_t) -> enet_uint32 { return 0; };  // as ours
+    ENetAddress to{};
+    enet_address_set_host(&to, "127.0.0.1");
+    to.port = port;
+    enet_host_connect(caller, &to, 2, net::connectMagic);
+    enet_host_flush(caller);
+    return caller;
+}
+
 // Callers that open a connection and never finish it, from many addresses and from the joiner's
 // own, do not keep the player out: the oldest make room.
 TEST(NetConnection, HalfOpenCallersDoNotLockThePlayerOut) {
@@ -258,17 +276,10 @@ TEST(NetConnection, HalfOpenCallersDoNotLockThePlayerOut) {
     Hosted hosted = hostOnLoopback(code);
     std::vector<ENetHost*> callers;
     for (int i = 0; i < 45; i++) {
-        ENetAddress from{};
         // 40 addresses of the loopback network of their own, then 5 more from the joiner's.
-        from.host = htonl(i < 40 ? 0x7F000002 + i : 0x7F000001);
-        ENetHost* caller = enet_host_create(&from, 1, 2, 0, 0);
+        ENetHost* caller =
+            halfOpenCaller(htonl(i < 40 ? 0x7F000002 + i : 0x7F000001), hosted.where.port);
         ASSERT_NE(caller, nullptr);
-        caller->checksum = [](const ENetBuffer*, size_t) -> enet_uint32 { return 0; };  // as ours
-        ENetAddress to{};
-        enet_address_set_host(&to, "127.0.0.1");
-        to.port = hosted.where.port;
-        enet_host_connect(caller, &to, 2, net::connectMagic);
-        enet_host_flush(caller);  // and never a look again
         callers.push_back(caller);
         hosted.host->service(1);
     }
@@ -293,19 +304,9 @@ TEST(NetConnection, AFloodDuringTheHandshakeDoesNotPushTheCallerOut) {
         while (!done) {
             hosted.host->service(1);
             for (int i = 0; i < 12; i++) {
-                ENetAddress from{};
-                from.host = htonl(next++);
-                ENetHost* caller = enet_host_create(&from, 1, 2, 0, 0);
-                if (caller == nullptr) {
-                    continue;
+                if (ENetHost* caller = halfOpenCaller(htonl(next++), hosted.where.port)) {
+                    callers.push_back(caller);
                 }
-                caller->checksum = [](const ENetBuffer*, size_t) -> enet_uint32 { return 0; };
-                ENetAddress to{};
-                enet_address_set_host(&to, "127.0.0.1");
-                to.port = hosted.where.port;
-                enet_host_connect(caller, &to, 2, net::connectMagic);
-                enet_host_flush(caller);  // and never a look again
-                callers.push_back(caller);
             }
             while (callers.size() > 48) {
                 enet_host_destroy(callers.front());
