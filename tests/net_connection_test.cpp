@@ -292,34 +292,40 @@ TEST(NetConnection, HalfOpenCallersDoNotLockThePlayerOut) {
     }
 }
 
-// A flood of connection requests from addresses that never answer goes on all through the
-// handshake, many more than the host has room for meanwhile: the caller still gets in.
+// A flood of connection requests from addresses that never answer fills the host's room, and
+// goes on through the handshake, more at each look at the link than there is room for: the
+// caller still gets in once it has made its offer.
 TEST(NetConnection, AFloodDuringTheHandshakeDoesNotPushTheCallerOut) {
     const net::JoinCode code = net::makeJoinCode();
     Hosted hosted = hostOnLoopback(code);
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false}, filled{false};
     std::thread hostSide([&] {
         std::deque<ENetHost*> callers;
         uint32_t next = 0x7F010002;  // 127.1.0.2 on
         while (!done) {
             hosted.host->service(1);
-            for (int i = 0; i < 12; i++) {
-                if (ENetHost* caller = halfOpenCaller(htonl(next++), hosted.where.port)) {
-                    callers.push_back(caller);
+            // Counted by link events, not time: a busy machine gives the same flood.
+            if (!filled || hosted.host->stats().guesses > 0) {
+                filled = true;
+                for (int i = 0; i < 30; i++) {
+                    if (ENetHost* caller = halfOpenCaller(htonl(next++), hosted.where.port)) {
+                        callers.push_back(caller);
+                    }
                 }
             }
-            while (callers.size() > 48) {
+            while (callers.size() > 64) {
                 enet_host_destroy(callers.front());
                 callers.pop_front();
             }
-            // A host slow to answer: each step of the handshake meets a dozen new requests.
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         for (ENetHost* caller : callers) {
             enet_host_destroy(caller);
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the host's room is full
+    while (!filled) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     auto joined = net::Connection::join(hosted.where, code);
     done = true;
     hostSide.join();
