@@ -251,6 +251,24 @@ TEST(NetConnection, RefusalsSayWhyInOneLine) {
     EXPECT_TRUE(hosted.host->connected());
 }
 
+// A caller from `address` (in network order) that asks the host at `port` for a connection and
+// never looks at the link again, as spoofed requests do; nullptr if there is no such socket.
+ENetHost* halfOpenCaller(uint32_t address, uint16_t port) {
+    ENetAddress from{};
+    from.host = address;
+    ENetHost* caller = enet_host_create(&from, 1, 2, 0, 0);
+    if (caller == nullptr) {
+        return nullptr;
+    }
+    caller->checksum = [](const ENetBuffer*, size_t) -> enet_uint32 { return 0; };  // as ours
+    ENetAddress to{};
+    enet_address_set_host(&to, "127.0.0.1");
+    to.port = port;
+    enet_host_connect(caller, &to, 2, net::connectMagic);
+    enet_host_flush(caller);
+    return caller;
+}
+
 // Callers that open a connection and never finish it, from many addresses and from the joiner's
 // own, do not keep the player out: the oldest make room.
 TEST(NetConnection, HalfOpenCallersDoNotLockThePlayerOut) {
@@ -258,17 +276,10 @@ TEST(NetConnection, HalfOpenCallersDoNotLockThePlayerOut) {
     Hosted hosted = hostOnLoopback(code);
     std::vector<ENetHost*> callers;
     for (int i = 0; i < 45; i++) {
-        ENetAddress from{};
         // 40 addresses of the loopback network of their own, then 5 more from the joiner's.
-        from.host = htonl(i < 40 ? 0x7F000002 + i : 0x7F000001);
-        ENetHost* caller = enet_host_create(&from, 1, 2, 0, 0);
+        ENetHost* caller =
+            halfOpenCaller(htonl(i < 40 ? 0x7F000002 + i : 0x7F000001), hosted.where.port);
         ASSERT_NE(caller, nullptr);
-        caller->checksum = [](const ENetBuffer*, size_t) -> enet_uint32 { return 0; };  // as ours
-        ENetAddress to{};
-        enet_address_set_host(&to, "127.0.0.1");
-        to.port = hosted.where.port;
-        enet_host_connect(caller, &to, 2, net::connectMagic);
-        enet_host_flush(caller);  // and never a look again
         callers.push_back(caller);
         hosted.host->service(1);
     }
@@ -281,44 +292,40 @@ TEST(NetConnection, HalfOpenCallersDoNotLockThePlayerOut) {
     }
 }
 
-// A flood of connection requests from addresses that never answer goes on all through the
-// handshake, many more than the host has room for meanwhile: the caller still gets in.
+// A flood of connection requests from addresses that never answer fills the host's room, and
+// goes on through the handshake, more at each look at the link than there is room for: the
+// caller still gets in once it has made its offer.
 TEST(NetConnection, AFloodDuringTheHandshakeDoesNotPushTheCallerOut) {
     const net::JoinCode code = net::makeJoinCode();
     Hosted hosted = hostOnLoopback(code);
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false}, filled{false};
     std::thread hostSide([&] {
         std::deque<ENetHost*> callers;
         uint32_t next = 0x7F010002;  // 127.1.0.2 on
         while (!done) {
             hosted.host->service(1);
-            for (int i = 0; i < 12; i++) {
-                ENetAddress from{};
-                from.host = htonl(next++);
-                ENetHost* caller = enet_host_create(&from, 1, 2, 0, 0);
-                if (caller == nullptr) {
-                    continue;
+            // Counted by link events, not time: a busy machine gives the same flood.
+            if (!filled || hosted.host->stats().guesses > 0) {
+                filled = true;
+                for (int i = 0; i < 30; i++) {
+                    if (ENetHost* caller = halfOpenCaller(htonl(next++), hosted.where.port)) {
+                        callers.push_back(caller);
+                    }
                 }
-                caller->checksum = [](const ENetBuffer*, size_t) -> enet_uint32 { return 0; };
-                ENetAddress to{};
-                enet_address_set_host(&to, "127.0.0.1");
-                to.port = hosted.where.port;
-                enet_host_connect(caller, &to, 2, net::connectMagic);
-                enet_host_flush(caller);  // and never a look again
-                callers.push_back(caller);
             }
-            while (callers.size() > 48) {
+            while (callers.size() > 64) {
                 enet_host_destroy(callers.front());
                 callers.pop_front();
             }
-            // A host slow to answer: each step of the handshake meets a dozen new requests.
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         for (ENetHost* caller : callers) {
             enet_host_destroy(caller);
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the host's room is full
+    while (!filled) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     auto joined = net::Connection::join(hosted.where, code);
     done = true;
     hostSide.join();
