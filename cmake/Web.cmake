@@ -50,16 +50,33 @@ foreach(size 192 512)
   list(APPEND ZIRKOVAD_PAGE_ICONS ${icon})
 endforeach()
 
-# The page itself beside the program, and the service worker that keeps this build for offline
-# play (written last: it names every file of the site).
-file(GLOB ZIRKOVAD_PAGE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
-list(REMOVE_ITEM ZIRKOVAD_PAGE_FILES ${PROJECT_SOURCE_DIR}/web/sw.js)
+# The page's own files beside the program, each copied when it changes; then the service worker
+# that keeps this build for offline play, written last: it names every file of the site, and its
+# cache by their contents.
+file(GLOB ZIRKOVAD_PAGE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
+list(REMOVE_ITEM ZIRKOVAD_PAGE_SOURCES ${PROJECT_SOURCE_DIR}/web/sw.js)
+set(ZIRKOVAD_PAGE_FILES)
+foreach(source ${ZIRKOVAD_PAGE_SOURCES})
+  get_filename_component(name ${source} NAME)
+  add_custom_command(OUTPUT ${ZIRKOVAD_SITE}/${name}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZIRKOVAD_SITE}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${ZIRKOVAD_SITE}/${name}
+    DEPENDS ${source}
+    COMMENT "Putting the page's ${name} beside the program"
+    VERBATIM)
+  list(APPEND ZIRKOVAD_PAGE_FILES ${ZIRKOVAD_SITE}/${name})
+endforeach()
+set(ZIRKOVAD_SITE_NAMES
+  $<TARGET_FILE_NAME:zirkovad-web> $<TARGET_FILE_BASE_NAME:zirkovad-web>.wasm)
+foreach(file ${ZIRKOVAD_PAGE_FILES} ${ZIRKOVAD_PAGE_ICONS})
+  get_filename_component(name ${file} NAME)
+  list(APPEND ZIRKOVAD_SITE_NAMES ${name})
+endforeach()
 add_custom_command(OUTPUT ${ZIRKOVAD_SITE}/sw.js
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZIRKOVAD_PAGE_FILES} ${ZIRKOVAD_SITE}
-  COMMAND ${CMAKE_COMMAND} -DSITE=${ZIRKOVAD_SITE} -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js
-          -P ${PROJECT_SOURCE_DIR}/cmake/WebSite.cmake
+  COMMAND ${CMAKE_COMMAND} -DSITE=${ZIRKOVAD_SITE} "-DNAMES=${ZIRKOVAD_SITE_NAMES}"
+          -DTEMPLATE=${PROJECT_SOURCE_DIR}/web/sw.js -P ${PROJECT_SOURCE_DIR}/cmake/WebSite.cmake
   DEPENDS zirkovad-web ${ZIRKOVAD_PAGE_FILES} ${ZIRKOVAD_PAGE_ICONS} ${PROJECT_SOURCE_DIR}/web/sw.js
           ${PROJECT_SOURCE_DIR}/cmake/WebSite.cmake
-  COMMENT "Putting the page's files beside the program"
+  COMMENT "Writing the page's service worker"
   VERBATIM)
 add_custom_target(zirkovad-site ALL DEPENDS ${ZIRKOVAD_SITE}/sw.js)

@@ -1,9 +1,17 @@
-# Run as a script after the page is built (cmake -DSITE=... -DTEMPLATE=... -P WebSite.cmake):
-# writes the service worker into the site with the list of the site's files and a cache named
-# by their contents, so that each build is kept whole and replaces the one before.
-file(GLOB files RELATIVE ${SITE} ${SITE}/*)
-list(REMOVE_ITEM files sw.js)
+# Run as a script once the site's files are built (cmake -DSITE=... "-DNAMES=a;b;..."
+# -DTEMPLATE=... -P WebSite.cmake): writes the service worker into the site with the list of the
+# site's files and a cache named by their contents, so that each build is kept whole and replaces
+# the one before. Files the build no longer makes (a page file removed or renamed) leave the site.
+# Today's rules: the template's quoted '@FILES@' stays as it is, whatever is defined.
+cmake_minimum_required(VERSION 3.20)
+set(files ${NAMES})
 list(SORT files)
+file(GLOB present RELATIVE ${SITE} ${SITE}/*)
+foreach(name ${present})
+  if(NOT name STREQUAL "sw.js" AND NOT name IN_LIST files AND NOT IS_DIRECTORY ${SITE}/${name})
+    file(REMOVE ${SITE}/${name})
+  endif()
+endforeach()
 set(contents "")
 set(names "")
 foreach(name ${files})

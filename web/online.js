@@ -196,6 +196,7 @@
   function makeConnection() {
     const connection = new RTCPeerConnection({ iceServers: iceServers() });
     online.connection = connection;
+    page.wake();  // the game hears at once that the other tank is to be the friend's
     // Negotiated channels open together with the association, with no message of their own.
     online.fast = connection.createDataChannel('keys', { negotiated: true, id: 0, ordered: false, maxRetransmits: 0 });
     online.sure = connection.createDataChannel('game', { negotiated: true, id: 1, ordered: true });
@@ -285,13 +286,13 @@
     online.inbox = [];
     setTimeout(restoreTimers, 0);
     inviteButton.hidden = false;
+    page.wake();
   }
 
   // --- What the program asks.
-  online.ready = function (version, seedHigh, seedLow, computerPlays) {
+  online.ready = function (version, seedHigh, seedLow) {
     online.version = version;
     online.hostSeed = [seedHigh, seedLow];
-    online.computerPlays = computerPlays;
     const match = /^#join=([A-Za-z0-9_-]+)$/.exec(window.location.hash);
     if (match) join(match[1]);
     else if (window.location.hash.startsWith('#join=')) {
@@ -300,6 +301,9 @@
     }
   };
   online.linkState = function () { return online.state; };
+  // From the invitation or the answer on, the other tank is the friend's: the game's opponent
+  // chooser stays at a second player meanwhile.
+  online.busy = function () { return online.connection !== null || online.state === 1; };
   online.silentMs = function () { return online.state === 1 ? performance.now() - online.lastHeard : 0; };
   online.isHost = function () { return online.role === 'host'; };
   online.seed = function () { return online.seedWords; };
@@ -394,10 +398,8 @@
   }
 
   // --- Meeting: the host invites, the friend answers.
-  const againstComputer = 'This page plays against the computer, on one keyboard: open it without ?computer= to play a friend online.';
   async function invite() {
     if (online.connection) return;
-    if (online.computerPlays) return show(againstComputer, 'problem');
     online.role = 'host';
     online.state = 0;
     online.seedWords = online.hostSeed;
@@ -433,10 +435,6 @@
   }
   async function join(code) {
     if (online.connection) return;
-    if (online.computerPlays) {
-      openPanel('start');
-      return show(againstComputer, 'problem');
-    }
     online.role = 'join';
     online.state = 0;
     openPanel('join');

@@ -71,6 +71,10 @@
     page.events.push(word);
     if (waker && (wakerTakesInput || !isInput)) waker();
   }
+  // Something the game looks at changed outside its events (the online play's state).
+  page.wake = function () {
+    if (waker) waker();
+  };
 
   // --- The canvas: the largest 4:3 rectangle of whole device pixels, centred in the stage (the
   // whole page, or what the touch controls leave of it).

@@ -81,4 +81,16 @@ std::string opponentMatchNotice(OpponentChoice choice) {
            levelName(choice.level);
 }
 
+std::string friendTitleNotice() {
+    return "Opponent: your friend, online (H for help)";
+}
+
+std::string friendKeepsOpponentNotice() {
+    return "Online, your friend plays the other tank:\nleave the online game to play the computer";
+}
+
+std::string computerGaveWayNotice() {
+    return "Online, your friend plays the other tank,\nnot the computer";
+}
+
 }  // namespace platform

@@ -35,4 +35,10 @@ std::string opponentTitleNotice(OpponentChoice choice);
 // In a match against the computer: which tank it plays and how well; empty for a second player.
 std::string opponentMatchNotice(OpponentChoice choice);
 
+// While a friend's page plays the other tank: the title's line, why O chooses nothing, and why
+// the computer chosen before gave way.
+std::string friendTitleNotice();
+std::string friendKeepsOpponentNotice();
+std::string computerGaveWayNotice();
+
 }  // namespace platform

@@ -131,6 +131,62 @@ test('P pauses, - and = step the volume, H shows the help, O on the title choose
   await page.close();
 });
 
+test('online the other tank is the friend\'s: a computer chosen gives way from the invitation on, O chooses nothing until the link is left', async () => {
+  const page = await openPage(`?seed=${seed}&hashes=1`);
+  assert.equal(await waitForPicture(page, screens.title), 0, 'title');
+  const shown = () => page.evaluate(() => ({
+    notice: document.getElementById('notice').hidden ? '' : document.getElementById('notice').textContent,
+    status: document.getElementById('status').hidden ? '' : document.getElementById('status').textContent,
+    computerSeat: document.body.classList.contains('computer-green') ? 2 : document.body.classList.contains('computer-blue') ? 1 : 0,
+  }));
+  const invite = async () => {
+    await page.$eval('#online-open', (e) => e.click());
+    await page.$eval('#online-invite', (e) => e.click());
+    await until('the invitation', () => page.$eval('#online-link', (e) => e.value !== ''));
+    await page.focus('#screen');
+  };
+  const chooseOnce = async (status) => {
+    await tap(page, 'KeyO');
+    await until(`O: ${status}`, async () => status.test((await shown()).status), 3000);
+  };
+  await chooseOnce(/the computer plays Green, easy/);
+
+  // The computer gives way at once on the title; what the player chose is kept for later visits.
+  await invite();
+  await until('the computer giving way', async () => /your friend, online/.test((await shown()).status), 3000);
+  let seen = await shown();
+  assert.match(seen.notice, /your friend plays the other tank,\s+not the computer/);
+  assert.equal(seen.computerSeat, 0, 'the touch controls still play the computer');
+  assert.equal(await page.evaluate(() => localStorage.getItem('zirkovad.opponent')), 'green easy');
+
+  // O on the title says why and chooses nothing, as often as it is pressed.
+  for (let i = 0; i < 2; i++) {
+    await tap(page, 'KeyO');
+    await sleep(150);
+    seen = await shown();
+    assert.match(seen.status, /^Opponent: your friend, online/, `O ${i + 1}`);
+    assert.match(seen.notice, /leave the online game to play the computer/, `O ${i + 1}`);
+    assert.equal(seen.computerSeat, 0, `O ${i + 1}`);
+  }
+
+  // Left, the chooser is the player's again; a new invitation takes the computer away again.
+  await page.$eval('#online-open', (e) => e.click());
+  await page.$eval('#online-leave', (e) => e.click());
+  await page.focus('#screen');
+  await chooseOnce(/the computer plays Green, easy/);
+  await invite();
+  await until('the computer giving way again', async () => /your friend, online/.test((await shown()).status), 3000);
+
+  // A match now is one of two players at this keyboard, frame by frame as the runner's.
+  await tap(page, 'F1');
+  const native = runnerFrameHashes(runner, 'wait 60\ntap F1\nwait 200\n', seed);
+  await until('80 frames', () => page.hashes.length >= 80);
+  assert.deepEqual(page.hashes.slice(0, 80), native.slice(0, 80));
+  assert.deepEqual(page.errors, []);
+  await page.evaluate(() => localStorage.clear());
+  await page.close();
+});
+
 describe('touch controls', () => {
   const phone = (width, height) => ({ width, height, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
 

@@ -224,8 +224,16 @@ test('a pause on one side stops both and the other side goes on; ESC on one side
   await closeSide(friend);
 });
 
-test('the friend\'s tab closed mid-match: a notice, then the title, playable alone', async () => {
-  const { host, friend } = await meet();
+test('the friend\'s tab closed mid-match: a notice, then the title, playable alone; meanwhile O on the title chose nothing', async () => {
+  // The host's address chose the computer: online it gives way, and O says why.
+  const { host, friend } = await meet('&computer=green');
+  const top = () => host.page.$eval('#status', (e) => (e.hidden ? '' : e.textContent));
+  await until('the host\'s title line', async () => /^Opponent: your friend, online/.test(await top()));
+  await host.page.focus('#screen');
+  await tap(host.page, 'KeyO');
+  await sleep(150);
+  assert.match(await host.page.$eval('#notice', (e) => e.textContent), /leave the online game to play the computer/);
+  assert.match(await top(), /^Opponent: your friend, online/);
   await friend.page.focus('#screen');
   await friend.page.keyboard.press('F1');
   await until('the first frames', () => hashes(host).length > 40);
@@ -238,6 +246,10 @@ test('the friend\'s tab closed mid-match: a notice, then the title, playable alo
   assert.ok(noticed < 6000, `noticed after ${noticed} ms`);
   assert.match(await status(host), /Your friend is gone/);
   await until('the title, alone', () => host.page.evaluate(() => zirkovadOnline.alone === true), 15);
+  // Alone again, the chooser is the player's.
+  await host.page.focus('#screen');
+  await tap(host.page, 'KeyO');
+  await until('O choosing again', async () => /the computer plays Green, easy/.test(await top()), 5);
   await closeSide(friend);
   report('closed', host, friend, { noticedMs: noticed });
   await closeSide(host);

@@ -6,11 +6,12 @@
 
 extern "C" {
 
-// The program runs and can take a link; `seed` is the one a hosted game starts from. Against the
-// computer (`computerPlays`) there is no online play: the computer plays on one keyboard.
-void zo_ready(int protocolVersion, uint32_t seedHigh, uint32_t seedLow, int computerPlays);
+// The program runs and can take a link; `seed` is the one a hosted game starts from.
+void zo_ready(int protocolVersion, uint32_t seedHigh, uint32_t seedLow);
 // What the link is: see LinkState.
 int zo_link_state();
+// 1 from the moment the player sets up a link (an invitation or an answer) until it is let go.
+int zo_online_busy();
 int zo_is_host();
 // The host's seed, as the invitation carried it (the host's own on the host).
 uint32_t zo_seed_high();

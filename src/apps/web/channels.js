@@ -1,13 +1,16 @@
 // The program's calls into the page's online play (web/online.js keeps the link's state).
 mergeInto(LibraryManager.library, {
-  zo_ready: function (version, seedHigh, seedLow, computerPlays) {
-    var args = [version, seedHigh >>> 0, seedLow >>> 0, computerPlays !== 0];
+  zo_ready: function (version, seedHigh, seedLow) {
+    var args = [version, seedHigh >>> 0, seedLow >>> 0];
     // online.js may come after the program; it then takes this up itself.
     if (window.zirkovadOnline) zirkovadOnline.ready.apply(null, args);
     else window.zirkovadOnlineReady = args;
   },
   zo_link_state: function () {
     return window.zirkovadOnline ? zirkovadOnline.linkState() : 0;
+  },
+  zo_online_busy: function () {
+    return window.zirkovadOnline && zirkovadOnline.busy() ? 1 : 0;
   },
   zo_silent_ms: function () {
     return zirkovadOnline.silentMs();

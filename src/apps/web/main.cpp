@@ -50,20 +50,24 @@ int main(int argc, char** argv) {
     opponent::ComputerPlayers computers(apps::computerChoiceOf(opponent), keyboard::padLayout(),
                                         seed);
     computers.installInto(backend);
+    // Only what the player chose is kept: a computer that gave way to a friend online plays
+    // again at the next visit.
     backend.setOpponentChooser(opponent, shell::titleMenuShown,
-                               [&computers](const platform::OpponentChoice& choice) {
+                               [&computers](const platform::OpponentChoice& choice, bool byPlayer) {
                                    computers.choose(apps::computerChoiceOf(choice));
-                                   zw_store_opponent(platform::opponentSetting(choice).c_str());
+                                   if (byPlayer) {
+                                       zw_store_opponent(platform::opponentSetting(choice).c_str());
+                                   }
                                });
     // Online, the frames both pages confirmed are printed, not each page's own guesses.
     web::OnlinePlay online(backend, options.frameHashes ? &printFrameHash : nullptr);
+    backend.setFriendPlays([&online] { return online.linked() || zo_online_busy() != 0; });
     pc::Pc machine(online, pc::PcConfig{options.adapter});
     pc::installPc(&machine);
     if (options.frameHashes) {
         play::setFrameObserver(&printFrameHash);
     }
-    zo_ready(net::protocolVersion, static_cast<uint32_t>(seed >> 32), static_cast<uint32_t>(seed),
-             apps::computerChoiceOf(opponent).any() ? 1 : 0);
+    zo_ready(net::protocolVersion, static_cast<uint32_t>(seed >> 32), static_cast<uint32_t>(seed));
     const shell::RunResult result = shell::runGame(seed);
     online.close();
     play::setFrameObserver(nullptr);

@@ -67,6 +67,7 @@ void OnlinePlay::reportMatch() {
 }
 
 void OnlinePlay::begin() {
+    web_.giveOpponentToFriend();  // before the game's first frame: the other tank is the friend's
     auto transport = std::make_unique<ChannelTransport>();
     const uint64_t seed = transport->seed();
     game_ = std::make_unique<net::NetGame>(

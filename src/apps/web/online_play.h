@@ -27,6 +27,9 @@ class OnlinePlay final : public pc::Backend {
     void waitForInput(pc::Pc& pc) override { front().waitForInput(pc); }
     void speaker(uint16_t hz) override { web_.speaker(hz); }
 
+    // A network game runs (its match, or its title).
+    bool linked() const { return game_ != nullptr; }
+
     // At the program's end, while the PC is still there: says goodbye to the friend's page.
     void close();
 

@@ -30,6 +30,8 @@ constexpr int maxPads = 4;
 
 // Each round's banner against the computer says who plays; the line stays a moment into the round.
 constexpr uint64_t matchNoticeMicros = 3'000'000;
+// Why the chooser chose nothing, long enough to read twice.
+constexpr uint64_t friendNoticeMicros = 4'000'000;
 
 // The notices' characters of code page 437 as the page shows them.
 std::string pageText(const std::string& text) {
@@ -139,11 +141,38 @@ void WebBackend::nextOpponent() {
     if (!chooser_ || !chooser_->onTitle()) {
         return;  // only the title's menu reads no O
     }
-    chooser_->choice = platform::nextOpponent(chooser_->choice);
-    persons_.setComputerSeats(chooser_->choice.computerSeat);
-    zw_computer_seat(chooser_->choice.computerSeat);
+    if (friendPlays()) {
+        flash(friendKeepsOpponentNotice(), friendNoticeMicros);
+        return;
+    }
+    choose(platform::nextOpponent(chooser_->choice), true);
+}
+
+void WebBackend::choose(OpponentChoice choice, bool byPlayer) {
+    chooser_->choice = choice;
+    persons_.setComputerSeats(choice.computerSeat);
+    zw_computer_seat(choice.computerSeat);
     if (chooser_->chosen) {
-        chooser_->chosen(chooser_->choice);
+        chooser_->chosen(choice, byPlayer);
+    }
+}
+
+void WebBackend::setFriendPlays(std::function<bool()> friendPlays) {
+    friendPlays_ = std::move(friendPlays);
+}
+
+void WebBackend::giveOpponentToFriend() {
+    if (chooser_ && chooser_->choice.computer()) {
+        choose(OpponentChoice{}, false);
+        flash(computerGaveWayNotice(), friendNoticeMicros);
+    }
+}
+
+// Only on the title: in a match the computer's tank would stop, or take the other key set,
+// mid-round.
+void WebBackend::followFriend() {
+    if (chooser_ && chooser_->choice.computer() && chooser_->onTitle() && friendPlays()) {
+        giveOpponentToFriend();
     }
 }
 
@@ -163,7 +192,12 @@ void WebBackend::changeVolume(int steps) {
     volume_ = steppedVolume(volume_, steps);
     audio_.setVolume(gainOf(volume_));
     zw_store_volume(volume_);
-    volumeShownUntil_ = realNow() + volumeShownMicros;
+    flash(volumeNotice(volume_), volumeShownMicros);
+}
+
+void WebBackend::flash(std::string text, uint64_t micros) {
+    flashText_ = std::move(text);
+    flashUntil_ = realNow() + micros;
 }
 
 void WebBackend::showNotices(uint64_t t) {
@@ -171,8 +205,8 @@ void WebBackend::showNotices(uint64_t t) {
         helpShown_ = false;
     }
     std::string middle;
-    if (t < volumeShownUntil_) {
-        middle = volumeNotice(volume_);
+    if (t < flashUntil_) {
+        middle = flashText_;
     } else if (helpShown_) {
         for (const std::string& line : helpLines()) {
             middle += (middle.empty() ? "" : "\n") + line;
@@ -187,7 +221,7 @@ void WebBackend::showNotices(uint64_t t) {
     std::string top;
     if (chooser_) {
         if (chooser_->onTitle && chooser_->onTitle()) {
-            top = opponentTitleNotice(chooser_->choice);
+            top = friendPlays() ? friendTitleNotice() : opponentTitleNotice(chooser_->choice);
         } else if (mode_ == PadMode::play && (t < matchNoticeUntil_ || pause_.paused())) {
             top = opponentMatchNotice(chooser_->choice);
         }
@@ -298,13 +332,14 @@ void WebBackend::presentIfVisible(pc::Pc& pc) {
 }
 
 bool WebBackend::yieldOnce(pc::Pc& pc, uint64_t until, bool wakeOnInput) {
+    followFriend();
     presentIfVisible(pc);
     const uint64_t t = realNow();
     if (blinkMatters(pc.video())) {
         until = std::min(until, nextBlinkChange(t));
     }
-    if (volumeShownUntil_ > t) {
-        until = std::min(until, volumeShownUntil_);  // to take the notice away
+    if (flashUntil_ > t) {
+        until = std::min(until, flashUntil_);  // to take the notice away
     }
     if (pads_.connected()) {
         until = std::min(until, t + padLookMicros);

@@ -43,10 +43,18 @@ class WebBackend final : public pc::Backend {
     void setKeepPaceWhenHidden(bool keep) { keepPaceWhenHidden_ = keep; }
 
     // The title's opponent chooser (O): `onTitle` tells when the title's menu waits, `chosen`
-    // takes each new choice. Against the computer the person's keys follow it.
-    using OpponentListener = std::function<void(OpponentChoice)>;
+    // takes each new choice, with whether the player made it (and the page keeps it). Against
+    // the computer the person's keys follow it.
+    using OpponentListener = std::function<void(OpponentChoice, bool byPlayer)>;
     void setOpponentChooser(OpponentChoice current, std::function<bool()> onTitle,
                             OpponentListener chosen);
+    // As the window has no chooser in network play: while `friendPlays` says that a friend's
+    // page plays the other tank (from the moment the player sets that up), O on the title says
+    // so instead of choosing, and a computer chosen before gives way to a second player once the
+    // title shows.
+    void setFriendPlays(std::function<bool()> friendPlays);
+    // The same at once, wherever the game is: a network game begins.
+    void giveOpponentToFriend();
 
     // For the page: the speaker's next block, and the last picture shown.
     WebAudio& audio() { return audio_; }
@@ -66,6 +74,12 @@ class WebBackend final : public pc::Backend {
     bool followPageKeys(int usage, bool pressed, bool repeat);
     void toggleHelp();
     void nextOpponent();
+    void choose(OpponentChoice choice, bool byPlayer);
+    bool friendPlays() const { return friendPlays_ && friendPlays_(); }
+    // A computer chosen gives way once the title shows while a friend plays.
+    void followFriend();
+    // A notice over the picture for a while.
+    void flash(std::string text, uint64_t micros);
     // A match began or ended, or a round's banner is shown.
     void followMode(pc::Pc& pc);
     // Bytes for the PC, unless it stands still.
@@ -89,7 +103,8 @@ class WebBackend final : public pc::Backend {
     PcClock clock_;
     uint16_t tone_ = 0;  // what the PC's speaker plays
     int volume_;
-    uint64_t volumeShownUntil_ = 0;
+    std::string flashText_;
+    uint64_t flashUntil_ = 0;
     std::string noticeShown_, topShown_;
     PadMode mode_ = PadMode::menu;
     bool helpShown_ = false;
@@ -99,6 +114,7 @@ class WebBackend final : public pc::Backend {
         OpponentListener chosen;
     };
     std::optional<Chooser> chooser_;
+    std::function<bool()> friendPlays_;
     PersonKeys persons_;
     uint64_t matchNoticeUntil_ = 0;
 };
