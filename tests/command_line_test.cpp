@@ -138,6 +138,8 @@ TEST(CommandLines, BothProgramsTakeTheSameFormsAndRefuseTheSameMistakes) {
         {"--host", ""},
         {"--join 127.0.0.1:4718 K7QM2XPA", ""},
         {"--join=127.0.0.1 K7QM2XPA", ""},
+        {"--host --no-port-mapping", ""},
+        {"--no-port-mapping --host=4718", ""},
         {"--computer green --computer blue", "--computer given twice"},
         {"--level easy --level hard --computer blue", "--level given twice"},
         {"--host --join 127.0.0.1 K7QM2XPA", "--host and --join: one or the other"},
@@ -148,6 +150,11 @@ TEST(CommandLines, BothProgramsTakeTheSameFormsAndRefuseTheSameMistakes) {
         {"--host --computer green", "not over the network"},
         {"--level hard", "--level needs --computer"},
         {"--computer red", "green or blue"},
+        {"--no-port-mapping", "--no-port-mapping needs --host"},
+        {"--no-port-mapping --join 127.0.0.1 K7QM2XPA", "--join asks no router"},
+        {"--no-port-mapping --computer green", "--no-port-mapping needs --host"},
+        {"--host --no-port-mapping=yes", "--no-port-mapping takes no value"},
+        {"--host --no-port-mapping --no-port-mapping", "--no-port-mapping given twice"},
     };
     for (const Case& c : cases) {
         const Argv window(c.line);

@@ -407,11 +407,19 @@ unsigned PortMapping::renewals() const {
     return worker_->renewals;
 }
 
+namespace {
+
+std::string byHand(const std::string& what) {
+    return "to play over the internet, forward " + what +
+           " to this machine on the router by hand, or play online from the page";
+}
+
+}  // namespace
+
 std::vector<std::string> portMappingLines(const PortMappingOutcome& outcome, uint16_t port,
                                           const JoinCode& code) {
     const std::string what = "UDP port " + std::to_string(port);
-    const std::string todo = "to play over the internet, forward " + what +
-                             " to this machine on the router by hand, or play online from the page";
+    const std::string todo = byHand(what);
     if (outcome.state == PortMappingOutcome::State::searching) {
         return {};
     }
@@ -426,6 +434,11 @@ std::vector<std::string> portMappingLines(const PortMappingOutcome& outcome, uin
                 ") they start:",
             "  zirkovad --join " + outcome.publicAddress + ":" +
                 std::to_string(outcome.publicPort) + " " + toString(code)};
+}
+
+std::string portMappingOffLine(uint16_t port) {
+    return "no port mapping (not asked for, --no-port-mapping): " +
+           byHand("UDP port " + std::to_string(port));
 }
 
 void removePortMappingInSignalHandler() {

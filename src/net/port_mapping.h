@@ -56,6 +56,9 @@ class PortMapping {
 std::vector<std::string> portMappingLines(const PortMappingOutcome& outcome, uint16_t port,
                                           const JoinCode& code);
 
+// The same line for a host that was told not to ask the router.
+std::string portMappingOffLine(uint16_t port);
+
 // A fatal signal's last act: removes the mapping with requests made ready beforehand, using only
 // async-signal-safe calls. Does nothing when there is no mapping.
 void removePortMappingInSignalHandler();

@@ -3,7 +3,8 @@
 # show the line of the network game (the instructions not), the host starts the match with F1, both show the play
 # screen, a pause on one side pauses both and the other ends it, each side steers, ESC on the
 # joining side ends the match for both; the joiner quits, and the host shows that it is gone until
-# a key; both quit normally.
+# a key; both quit normally. The host asks no router for a port mapping: it plays in this
+# machine's own network.
 #   net_window.sh PATH/TO/zirkovad
 set -u
 
@@ -17,15 +18,19 @@ host_window=""
 trap '[ -n "$host_pid" ] && kill -KILL "$host_pid" 2>/dev/null; x11_cleanup' EXIT
 
 x11_start 1400x768  # room for both windows side by side
-env SDL_AUDIODRIVER=dummy "$game" --host "$port" >"$x11_work/host.out" 2>"$x11_work/host.err" &
+env SDL_AUDIODRIVER=dummy "$game" --host "$port" --no-port-mapping >"$x11_work/host.out" \
+    2>"$x11_work/host.err" &
 host_pid=$!
-code=""
+# The line about the mapping follows the join code's.
+unasked="^zirkovad: no port mapping (not asked for, --no-port-mapping): .*forward UDP port $port .* by hand, or play online from the page\$"
 for _ in $(seq 100); do
-    code=$(sed -n 's/.*join code \([A-Z0-9]*\),.*/\1/p' "$x11_work/host.out")
-    [ -n "$code" ] && break
+    grep -q "$unasked" "$x11_work/host.err" && break
     sleep 0.1
 done
+code=$(sed -n 's/.*join code \([A-Z0-9]*\),.*/\1/p' "$x11_work/host.out")
 [ -n "$code" ] || x11_fail "the host told no join code: $(cat "$x11_work/host.err")"
+grep -q "$unasked" "$x11_work/host.err" ||
+    x11_fail "the host did not say that it asked no router: $(cat "$x11_work/host.err")"
 
 # The joiner is the game the helpers watch; the host's window is kept aside.
 game_pid=$host_pid

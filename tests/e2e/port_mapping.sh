@@ -7,6 +7,9 @@
 # CASE: upnp     the router speaks only UPnP IGD
 #       natpmp   the router speaks only NAT-PMP
 #       none     no router answers: one line says so and what to do
+#       off      --no-port-mapping: a router that speaks both gets no request at all and forwards
+#                nothing; one line says that none was asked for and what to do, and a player at
+#                home joins as usual
 #       window   RUNNER is the window's game: it hosts, prints the join line for the internet
 #                (UPnP), and crashes, when only the signal handler can remove the mapping
 # In the first two the mapping is made, the joiner on the internet gets in through it, and the
@@ -94,8 +97,11 @@ table inet filter {
     }
     chain miniupnpd {
     }
+    counter asked {
+    }
     chain input {
         type filter hook input priority 0; policy accept;
+        iifname "$lan" ip saddr 192.168.77.2 counter name asked
         iifname "$wan" ct state new udp dport != 5351 drop
         iifname "$wan" ct state new tcp dport 0-65535 drop
     }
@@ -115,8 +121,8 @@ table inet filter {
 }
 NFT
     upnp=no natpmp=no
-    [[ $case == upnp || $case == window ]] && upnp=yes
-    [[ $case == natpmp ]] && natpmp=yes
+    [[ $case == upnp || $case == window || $case == off ]] && upnp=yes
+    [[ $case == natpmp || $case == off ]] && natpmp=yes
     cat >"$work/miniupnpd.conf" <<CONF
 ext_ifname=$wan
 listening_ip=$lan
@@ -148,6 +154,11 @@ fi
 mapped_rules() {
     ip netns exec "$router" nft list chain inet filter prerouting_miniupnpd 2>/dev/null |
         grep -c "dport $port" || true
+}
+
+# What the home network sent to the router itself: NAT-PMP, UPnP's search and its HTTP.
+router_asked() {
+    ip netns exec "$router" nft list counter inet filter asked | sed -n 's/.*packets \([0-9]*\).*/\1/p'
 }
 
 if [[ $case == window ]]; then
@@ -194,8 +205,10 @@ fi
 
 # A host whose script waits a moment after the joiner is in, and then ends.
 printf 'wait 60\n' >"$work/short.script"
+host_options=()
+[[ $case == off ]] && host_options=(--no-port-mapping)
 ip netns exec "$home" "$runner" --script "$work/short.script" --out "$work/host" --host "$port" \
-    >"$work/host.out" 2>"$work/host.err" &
+    "${host_options[@]}" >"$work/host.out" 2>"$work/host.err" &
 host_pid=$!
 pids+=($host_pid)
 started=$(date +%s%N)
@@ -219,11 +232,34 @@ if [[ $case == none ]]; then
     exit 0
 fi
 
+if [[ $case == off ]]; then
+    [[ $mapping == off ]] || fail "mapping=$mapping, not off"
+    lines=$(grep -c 'port mapping' "$work/host.err" || true)
+    ((lines == 1)) || fail "$lines lines about the mapping, not one"
+    grep -q "^zirkovad-headless: no port mapping (not asked for, --no-port-mapping): to play over the internet, forward UDP port $port to this machine on the router by hand, or play online from the page\$" \
+        "$work/host.err" || fail "the line does not say that none was asked for, and what to do"
+    grep -h 'port mapping' "$work/host.err"
+    # A whole game with a player at home: the host's life from start to end, not a moment of it.
+    ip netns exec "$home" "$runner" --script "$work/short.script" --out "$work/join" \
+        --join "192.168.77.2:$port" "$code" >"$work/join.out" 2>"$work/join.err" &
+    join_pid=$!
+    pids+=($join_pid)
+    wait "$join_pid" || fail "the joiner ended with status $?"
+    wait "$host_pid" || fail "the host ended with status $?"
+    grep -q '^exit=stopped' "$work/join.out" || fail "the joiner did not play to the script's end"
+    asked=$(router_asked)
+    [[ $asked == 0 ]] || fail "the router got $asked packets from the host"
+    (($(mapped_rules) == 0)) || fail "the router forwards the port"
+    echo "the host asked the router nothing, and a player at home joined"
+    exit 0
+fi
+
 expected=$([[ $case == upnp ]] && echo UPnP || echo NAT-PMP)
 [[ $mapping == "$expected $public:$port" ]] || fail "mapping=$mapping, not $expected $public:$port"
 grep -q "^zirkovad-headless:   zirkovad --join $public:$port $code\$" "$work/host.err" ||
     fail "no join line with the public address"
 (($(mapped_rules) > 0)) || fail "the router forwards nothing"
+(($(router_asked) > 0)) || fail "the router's count of requests counted none"
 echo "the host was given $mapping"
 
 # The other player on the internet joins the router's public address.

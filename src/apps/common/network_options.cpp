@@ -30,6 +30,14 @@ std::optional<std::string> readNetworkChoice(const GivenOptions& given, NetworkC
             return "--join: \"" + choice.code + "\" is not a join code (8 letters and digits)";
         }
     }
+    if (given.has("--no-port-mapping")) {
+        if (choice.role != NetworkChoice::Role::host) {
+            return choice.role == NetworkChoice::Role::join
+                       ? "--no-port-mapping is for the host: --join asks no router"
+                       : "--no-port-mapping needs --host";
+        }
+        choice.portMapping = false;
+    }
     return std::nullopt;
 }
 

@@ -52,8 +52,14 @@ std::variant<std::unique_ptr<net::Connection>, std::string> connectForRun(
     err << "port=" << connection.port() << "\n"
         << "code=" << net::toString(code) << "\n";
     err.flush();
-    mapping = std::make_unique<net::PortMapping>(connection.port(), nullptr);
-    bool told = false;
+    bool told = !options.portMapping;
+    if (told) {
+        err << "mapping=off\n"
+            << "zirkovad-headless: " << net::portMappingOffLine(connection.port()) << "\n";
+        err.flush();
+    } else {
+        mapping = std::make_unique<net::PortMapping>(connection.port(), nullptr);
+    }
     net::ListeningClock clock;
     const uint64_t deadline = clock.look() + hostWaitMilliseconds;
     while (!connection.connected() && clock.look() < deadline) {

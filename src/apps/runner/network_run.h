@@ -17,8 +17,9 @@ namespace runner {
 inline constexpr uint32_t hostWaitMilliseconds = 60'000;
 
 // The host writes "code=CODE" and its addresses on `err`, asks the router to forward its port
-// (`mapping`, kept for the run; "mapping=METHOD ADDRESS:PORT" or "mapping=none" once known), then
-// waits for the other player; the joiner connects. The error is one line.
+// (`mapping`, kept for the run; "mapping=METHOD ADDRESS:PORT" or "mapping=none" once known) or,
+// told not to, writes "mapping=off" and leaves `mapping` null; then it waits for the other
+// player. The joiner connects. The error is one line.
 std::variant<std::unique_ptr<net::Connection>, std::string> connectForRun(
     const NetworkOptions& options, uint64_t seed, std::ostream& err,
     std::unique_ptr<net::PortMapping>& mapping);

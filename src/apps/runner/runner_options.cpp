@@ -76,6 +76,7 @@ const std::vector<apps::OptionRule>& optionRules() {
                         "confirmed"});
         list.push_back(
             {"--join", "HOST[:PORT] CODE", "network play as Green, with the host's seed"});
+        list.push_back(apps::noPortMappingOption);
         list.push_back({"--desync-at", "ROUND:FRAME",
                         "for testing: this side's World changes after that frame (as the frame "
                         "hashes number them), which the other side must notice"});
@@ -111,7 +112,8 @@ std::string usageText() {
            "                         [--memory-limit BYTES] [--hold KEY,KEY...]\n"
            "                         [--frame-hashes FILE] [--field-hashes FILE]\n"
 #if ZIRKOVAD_NETWORK
-           "                         [--host [PORT] | --join HOST[:PORT] CODE]\n"
+           "                         [--host [PORT] [--no-port-mapping] |\n"
+           "                          --join HOST[:PORT] CODE]\n"
 #endif
            "                         [--computer green|blue | --computer-both]\n"
            "                         [--level easy|normal|hard]\n"

@@ -65,17 +65,22 @@ std::optional<NetworkStart> startNetwork(const apps::NetworkChoice& choice, uint
         }
         std::printf("(with this machine's address as they reach it; F1 starts the match)\n");
         std::fflush(stdout);
-        start.mapping = std::make_unique<net::PortMapping>(
-            port, [port, code](const net::PortMappingOutcome& outcome) {
-                const std::vector<std::string> lines = net::portMappingLines(outcome, port, code);
-                const bool joinLine = outcome.state == net::PortMappingOutcome::State::mapped &&
-                                      outcome.problem.empty();
-                for (const std::string& line : lines) {
-                    std::fprintf(joinLine ? stdout : stderr, "%s%s\n",
-                                 joinLine ? "" : "zirkovad: ", line.c_str());
-                }
-                std::fflush(joinLine ? stdout : stderr);
-            });
+        if (!choice.portMapping) {
+            std::fprintf(stderr, "zirkovad: %s\n", net::portMappingOffLine(port).c_str());
+        } else {
+            start.mapping = std::make_unique<net::PortMapping>(
+                port, [port, code](const net::PortMappingOutcome& outcome) {
+                    const std::vector<std::string> lines =
+                        net::portMappingLines(outcome, port, code);
+                    const bool joinLine = outcome.state == net::PortMappingOutcome::State::mapped &&
+                                          outcome.problem.empty();
+                    for (const std::string& line : lines) {
+                        std::fprintf(joinLine ? stdout : stderr, "%s%s\n",
+                                     joinLine ? "" : "zirkovad: ", line.c_str());
+                    }
+                    std::fflush(joinLine ? stdout : stderr);
+                });
+        }
         start.game = makeGame(std::get<std::unique_ptr<net::Connection>>(std::move(hosted)));
         return start;
     }

@@ -17,12 +17,13 @@ namespace window {
 struct NetworkStart {
     std::unique_ptr<net::NetGame> game;  // null: the game on one keyboard
     uint64_t seed = 0;                   // the host's, for both
-    // The host's port forwarded by the router, for as long as this lives.
+    // The host's port forwarded by the router, for as long as this lives; null when not asked for.
     std::unique_ptr<net::PortMapping> mapping;
 };
 
 // The host listens and says on the terminal what the other player needs, and asks the router to
-// forward its port (told on the terminal a moment later, while the game goes on); the joiner
+// forward its port (told on the terminal a moment later, while the game goes on) unless told
+// not to; the joiner
 // connects. Nothing for the game on one keyboard. An error is one line on stderr, and nothing.
 std::optional<NetworkStart> startNetwork(const apps::NetworkChoice& choice, uint64_t localSeed);
 

@@ -18,6 +18,7 @@ const std::vector<apps::OptionRule>& optionRules() {
                         "4717, UDP) and a join code for the other player"});
         list.push_back(
             {"--join", "HOST[:PORT] CODE", "play over the network as Green with the host's code"});
+        list.push_back(apps::noPortMappingOption);
         list.push_back(apps::helpOption);
         list.push_back(apps::versionOption);
         return list;
@@ -29,7 +30,7 @@ const std::vector<apps::OptionRule>& optionRules() {
 
 std::string windowUsage() {
     return "usage: zirkovad [--computer green|blue [--level easy|normal|hard]]\n"
-           "       zirkovad --host [PORT]\n"
+           "       zirkovad --host [PORT] [--no-port-mapping]\n"
            "       zirkovad --join HOST[:PORT] CODE\n"
            "Options take their values as --name VALUE or --name=VALUE, each option once.\n" +
            apps::optionHelp(optionRules());
