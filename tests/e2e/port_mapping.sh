@@ -221,24 +221,26 @@ mapping=$(sed -n 's/^mapping=//p' "$work/host.err")
 [[ -n $mapping ]] || fail "the host told nothing about a port mapping"
 code=$(sed -n 's/^code=//p' "$work/host.err")
 
-if [[ $case == none ]]; then
-    [[ $mapping == none ]] || fail "a mapping without a router: $mapping"
+# one_mapping_line WHY: the host says in one line that it has no mapping, why, and what to do.
+one_mapping_line() {
+    local lines
     lines=$(grep -c 'port mapping' "$work/host.err" || true)
     ((lines == 1)) || fail "$lines lines about the mapping, not one"
-    grep -q "no port mapping (no router answered NAT-PMP or UPnP): to play over the internet, forward UDP port $port to this machine on the router by hand, or play online from the page" \
-        "$work/host.err" || fail "the line does not say what to do"
+    grep -q "^zirkovad-headless: no port mapping ($1): to play over the internet, forward UDP port $port to this machine on the router by hand, or play online from the page\$" \
+        "$work/host.err" || fail "the line does not say \"$1\" and what to do"
     grep -h 'port mapping' "$work/host.err"
+}
+
+if [[ $case == none ]]; then
+    [[ $mapping == none ]] || fail "a mapping without a router: $mapping"
+    one_mapping_line "no router answered NAT-PMP or UPnP"
     kill "$host_pid"
     exit 0
 fi
 
 if [[ $case == off ]]; then
     [[ $mapping == off ]] || fail "mapping=$mapping, not off"
-    lines=$(grep -c 'port mapping' "$work/host.err" || true)
-    ((lines == 1)) || fail "$lines lines about the mapping, not one"
-    grep -q "^zirkovad-headless: no port mapping (not asked for, --no-port-mapping): to play over the internet, forward UDP port $port to this machine on the router by hand, or play online from the page\$" \
-        "$work/host.err" || fail "the line does not say that none was asked for, and what to do"
-    grep -h 'port mapping' "$work/host.err"
+    one_mapping_line "not asked for, --no-port-mapping"
     # A whole game with a player at home: the host's life from start to end, not a moment of it.
     ip netns exec "$home" "$runner" --script "$work/short.script" --out "$work/join" \
         --join "192.168.77.2:$port" "$code" >"$work/join.out" 2>"$work/join.err" &
