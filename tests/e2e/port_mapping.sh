@@ -231,6 +231,18 @@ one_mapping_line() {
     grep -h 'port mapping' "$work/host.err"
 }
 
+# join_and_play NAMESPACE ADDRESS: a player there joins the host at ADDRESS and plays the short
+# script to its end; the host ends after it.
+join_and_play() {
+    ip netns exec "$1" "$runner" --script "$work/short.script" --out "$work/join" \
+        --join "$2:$port" "$code" >"$work/join.out" 2>"$work/join.err" &
+    join_pid=$!
+    pids+=($join_pid)
+    wait "$join_pid" || fail "the joiner ended with status $?"
+    wait "$host_pid" || fail "the host ended with status $?"
+    grep -q '^exit=stopped' "$work/join.out" || fail "the joiner did not play to the script's end"
+}
+
 if [[ $case == none ]]; then
     [[ $mapping == none ]] || fail "a mapping without a router: $mapping"
     one_mapping_line "no router answered NAT-PMP or UPnP"
@@ -242,13 +254,7 @@ if [[ $case == off ]]; then
     [[ $mapping == off ]] || fail "mapping=$mapping, not off"
     one_mapping_line "not asked for, --no-port-mapping"
     # A whole game with a player at home: the host's life from start to end, not a moment of it.
-    ip netns exec "$home" "$runner" --script "$work/short.script" --out "$work/join" \
-        --join "192.168.77.2:$port" "$code" >"$work/join.out" 2>"$work/join.err" &
-    join_pid=$!
-    pids+=($join_pid)
-    wait "$join_pid" || fail "the joiner ended with status $?"
-    wait "$host_pid" || fail "the host ended with status $?"
-    grep -q '^exit=stopped' "$work/join.out" || fail "the joiner did not play to the script's end"
+    join_and_play "$home" "192.168.77.2"
     asked=$(router_asked)
     [[ $asked == 0 ]] || fail "the router got $asked packets from the host"
     (($(mapped_rules) == 0)) || fail "the router forwards the port"
@@ -265,13 +271,7 @@ grep -q "^zirkovad-headless:   zirkovad --join $public:$port $code\$" "$work/hos
 echo "the host was given $mapping"
 
 # The other player on the internet joins the router's public address.
-ip netns exec "$internet" "$runner" --script "$work/short.script" --out "$work/join" \
-    --join "$public:$port" "$code" >"$work/join.out" 2>"$work/join.err" &
-join_pid=$!
-pids+=($join_pid)
-wait "$join_pid" || fail "the joiner ended with status $?"
-wait "$host_pid" || fail "the host ended with status $?"
-grep -q '^exit=stopped' "$work/join.out" || fail "the joiner did not play to the script's end"
+join_and_play "$internet" "$public"
 received=$(sed -n 's/.*received \([0-9]*\) B;.*/\1/p' "$work/host.err")
 ((received > 0)) || fail "nothing from the joiner reached the host"
 echo "the joiner got in through the router; the host received $received B"
