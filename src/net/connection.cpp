@@ -784,7 +784,7 @@ void Connection::close() {
         // takes a few resends.
         enet_peer_disconnect_later(peer_, 0);
         const uint64_t start = clock_.look();
-        lastHeard_ = std::max(lastHeard_, start);
+        lastHeard_ = start;  // silence counts from the goodbye: the peer may just have been quiet
         ENetEvent event;
         while (clock_.look() - start < closeMilliseconds &&
                clock_.now() - lastHeard_ < closeSilenceMilliseconds &&

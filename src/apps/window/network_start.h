@@ -23,8 +23,8 @@ struct NetworkStart {
 
 // The host listens and says on the terminal what the other player needs, and asks the router to
 // forward its port (told on the terminal a moment later, while the game goes on) unless told
-// not to; the joiner
-// connects. Nothing for the game on one keyboard. An error is one line on stderr, and nothing.
+// not to; the joiner connects. Nothing for the game on one keyboard. An error is one line on
+// stderr, and nothing.
 std::optional<NetworkStart> startNetwork(const apps::NetworkChoice& choice, uint64_t localSeed);
 
 }  // namespace window
